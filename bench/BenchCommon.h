@@ -1,0 +1,43 @@
+// Shared pieces of the benchmarks: sizes, reproducible data and the memcpy baseline.
+#ifndef TEXTKIT_BENCH_BENCHCOMMON_H
+#define TEXTKIT_BENCH_BENCHCOMMON_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace textkit::bench {
+
+constexpr std::int64_t kKiB = 1024;
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+// `n` random bytes, the same on every run.
+inline std::string RandomBytes(std::size_t n, std::uint32_t seed = 42) {
+    std::mt19937_64 rng(seed);
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; i += 8) {
+        const std::uint64_t v = rng();
+        std::memcpy(&s[i], &v, n - i < 8 ? n - i : 8);
+    }
+    return s;
+}
+
+// The baseline every throughput is compared with: copying the same number of bytes between two
+// buffers that stay allocated (so only the copy is measured).
+inline void BM_memcpy(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::string src = RandomBytes(n), dst(n, '\0');
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), n);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+}  // namespace textkit::bench
+
+#endif  // TEXTKIT_BENCH_BENCHCOMMON_H

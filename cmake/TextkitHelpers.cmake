@@ -1,0 +1,52 @@
+# Helpers shared by every subsystem's CMakeLists.txt.
+
+set(TEXTKIT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+
+# The library and everything built against its internals use one standard; the public headers
+# stay valid C++17 (checked by the install-and-consume test).
+function(textkit_set_common_options target)
+    target_compile_features(${target} PUBLIC cxx_std_17)
+    set_target_properties(${target} PROPERTIES
+        CXX_STANDARD 23
+        CXX_STANDARD_REQUIRED ON
+        CXX_EXTENSIONS OFF)
+    target_compile_options(${target} PRIVATE ${TEXTKIT_WARNINGS})
+    if(TEXTKIT_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# textkit_add_object_library(<name> SOURCES <files...> [ISA_SOURCES <file> <flags> ...])
+#
+# One object library per subsystem. libtextkit links them all; tests and benchmarks link the
+# ones they need directly, so they can reach internals that the shared library hides.
+# ISA_SOURCES take pairs of a kernel file and the instruction-set flags that file alone is
+# compiled with (for example "avx2.cpp" "-mavx2"): no wide instruction can then run before the
+# run-time CPU check picks that kernel.
+function(textkit_add_object_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;ISA_SOURCES;LIBS" ${ARGN})
+    set(isa_files)
+    list(LENGTH ARG_ISA_SOURCES isa_len)
+    if(isa_len GREATER 0)
+        math(EXPR last "${isa_len} - 1")
+        foreach(i RANGE 0 ${last} 2)
+            math(EXPR j "${i} + 1")
+            list(GET ARG_ISA_SOURCES ${i} file)
+            list(GET ARG_ISA_SOURCES ${j} flags)
+            separate_arguments(flags UNIX_COMMAND "${flags}")
+            set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${flags}")
+            list(APPEND isa_files ${file})
+        endforeach()
+    endif()
+    add_library(${name} OBJECT ${ARG_SOURCES} ${isa_files})
+    textkit_set_common_options(${name})
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_definitions(${name} PRIVATE TEXTKIT_BUILDING_LIBRARY)
+    target_include_directories(${name} PUBLIC
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    target_link_libraries(${name} PUBLIC ICU::uc ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY TEXTKIT_OBJECT_LIBRARIES ${name})
+endfunction()

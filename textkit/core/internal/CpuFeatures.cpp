@@ -1,0 +1,58 @@
+#include "textkit/core/internal/CpuFeatures.h"
+
+#include <cpuid.h>
+
+#include <cstdint>
+
+namespace textkit::internal {
+namespace {
+
+std::uint64_t ReadXcr0() {
+    std::uint32_t eax = 0, edx = 0;
+    // XGETBV with ECX = 0 reads XCR0, the register states the OS saves on a context switch.
+    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (static_cast<std::uint64_t>(edx) << 32) | eax;
+}
+
+unsigned Detect() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) return 0;
+    const unsigned max_leaf = eax;
+
+    __cpuid(1, eax, ebx, ecx, edx);
+    unsigned features = 0;
+    if (edx & bit_SSE2) features |= kSse2;
+    if (ecx & bit_SSSE3) features |= kSsse3;
+    if (ecx & bit_SSE4_1) features |= kSse41;
+    if (ecx & bit_SSE4_2) features |= kSse42;
+    if (ecx & bit_POPCNT) features |= kPopcnt;
+
+    const bool osxsave = (ecx & bit_OSXSAVE) != 0;
+    const std::uint64_t xcr0 = osxsave ? ReadXcr0() : 0;
+    const bool os_saves_ymm = (xcr0 & 0x6) == 0x6;             // SSE and AVX state
+    const bool os_saves_zmm = os_saves_ymm && (xcr0 & 0xe0) == 0xe0;  // opmask, ZMM0-15 high, ZMM16-31
+    if (os_saves_ymm && (ecx & bit_AVX)) features |= kAvx;
+
+    if (max_leaf >= 7) {
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        if (ebx & bit_BMI) features |= kBmi1;
+        if (ebx & bit_BMI2) features |= kBmi2;
+        if ((features & kAvx) && (ebx & bit_AVX2)) features |= kAvx2;
+        if (os_saves_zmm) {
+            if (ebx & bit_AVX512F) features |= kAvx512F;
+            if (ebx & bit_AVX512BW) features |= kAvx512BW;
+            if (ebx & bit_AVX512VL) features |= kAvx512VL;
+            if (ecx & bit_AVX512VBMI) features |= kAvx512Vbmi;
+        }
+    }
+    return features;
+}
+
+}  // namespace
+
+unsigned CpuFeatures() {
+    static const unsigned features = Detect();
+    return features;
+}
+
+}  // namespace textkit::internal

@@ -1,0 +1,70 @@
+// textkit/core/internal/CpuFeatures.h: what the CPU can run, and the choice of a fast kernel.
+//
+// Each family of fast paths (hex, Base64, lower-casing, ...) describes its kernels in a table
+// ordered from the most to the least demanding, every row naming the CPU features it needs:
+//
+//     struct HexKernel { const char* name; unsigned required; EncodeFn encode; ... };
+//     constexpr HexKernel kHexKernels[] = {{"avx2", kAvx2, ...}, {"ssse3", kSsse3, ...},
+//                                          {"scalar", 0, ...}};
+//     const HexKernel& ActiveHexKernel() {
+//         static const HexKernel& k = SelectKernel(kHexKernels);  // once, thread-safe
+//         return k;
+//     }
+//
+// The last row must need nothing. The choice is made once per family in a function-local
+// static, so it is free of races, and it is never changed afterwards: tests that want a given
+// kernel call that row's functions directly (see SupportedKernels).
+#ifndef TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
+#define TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
+
+#include <cstddef>
+
+namespace textkit::internal {
+
+// CPU features, as bits. A feature counts only when the CPU has it and the operating system
+// saves the registers it needs (XGETBV), so a kernel may rely on it without further checks.
+enum CpuFeature : unsigned {
+    kSse2 = 1u << 0,
+    kSsse3 = 1u << 1,
+    kSse41 = 1u << 2,
+    kSse42 = 1u << 3,
+    kPopcnt = 1u << 4,
+    kAvx = 1u << 5,
+    kAvx2 = 1u << 6,
+    kBmi1 = 1u << 7,
+    kBmi2 = 1u << 8,
+    kAvx512F = 1u << 9,
+    kAvx512BW = 1u << 10,
+    kAvx512VL = 1u << 11,
+    kAvx512Vbmi = 1u << 12,
+};
+
+// The features of the CPU this process runs on; detected on the first call, then cached.
+unsigned CpuFeatures();
+
+// True when every feature in `required` is available.
+inline bool CpuSupports(unsigned required) { return (CpuFeatures() & required) == required; }
+
+// The first kernel of `table` whose required features the CPU has. Kernel types need a
+// `required` member (CpuFeature bits); the last row of every table must need nothing.
+template <typename Kernel, std::size_t N>
+const Kernel& SelectKernel(const Kernel (&table)[N]) {
+    static_assert(N > 0, "a kernel table needs at least its portable row");
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (CpuSupports(table[i].required)) return table[i];
+    }
+    return table[N - 1];
+}
+
+// Calls `visit(kernel)` for every kernel of `table` that this CPU can run, most demanding
+// first. Tests and benchmarks use it to run each kernel in turn.
+template <typename Kernel, std::size_t N, typename Visit>
+void ForEachSupportedKernel(const Kernel (&table)[N], Visit&& visit) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (CpuSupports(table[i].required)) visit(table[i]);
+    }
+}
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
