@@ -1,0 +1,320 @@
+#include "textkit/io/FileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textkit/core/Exceptions.h"
+#include "textkit/io/internal/ReadToEnd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RandomBytes(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Expects `call` to throw BadFileException with the exact message and type string.
+template <typename Call>
+void ExpectBadFile(Call call) {
+    try {
+        call();
+        ADD_FAILURE() << "no BadFileException";
+    } catch (const BadFileException& e) {
+        EXPECT_STREQ(e.what(), "Bad File ");
+        EXPECT_EQ(e.getType(), "BaseException");
+    }
+}
+
+// Each test gets its own directory, removed afterwards.
+class FileStreamTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "textkit-io-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string path = Path(name);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(out.good()) << path;
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileStreamTest, ContentIsEveryByteUnchanged) {
+    std::string all_bytes;
+    for (int b = 0; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"NUL, CR and high bytes", std::string("a\0b\r\nc\r\xff\x80\xc3\xa9\0", 12)},
+        {"every byte value", all_bytes},
+        {"no final newline", "line1\nline2"},
+        // Around the file stream's own 8 KiB buffer and the 64 KiB first block.
+        {"8191 bytes", RandomBytes(8191, 1)},
+        {"8192 bytes", RandomBytes(8192, 2)},
+        {"8193 bytes", RandomBytes(8193, 3)},
+        {"65536 bytes", RandomBytes(65536, 4)},
+        {"65537 bytes", RandomBytes(65537, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileStream file;
+        file.open(Write("f", c.bytes));
+        EXPECT_EQ(file.getContent(), c.bytes);
+        EXPECT_EQ(file.getContent(), c.bytes);  // a copy each time, the content stays
+    }
+}
+
+TEST_F(FileStreamTest, LargeFileByteForByte) {
+    // Large enough for the huge-page path, not a multiple of any block or page size.
+    const std::string bytes = RandomBytes((40 << 20) + 12345, 7);
+    FileStream file;
+    file.open(Write("large", bytes));
+    const std::string content = file.getContent();
+    ASSERT_EQ(content.size(), bytes.size());
+    EXPECT_TRUE(content == bytes);
+}
+
+TEST_F(FileStreamTest, BadPathsThrowAndKeepTheContent) {
+    const std::string regular = Write("regular", "some text");
+    fs::create_directory(Path("dir"));
+
+    // A socket in the file system cannot be opened as a file, whoever asks.
+    const std::string socket_path = Path("sock");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing", Path("missing")},
+        {"empty path", ""},
+        {"directory", Path("dir")},
+        {"directory with a slash", Path("dir") + "/"},
+        {"under a regular file", regular + "/child"},
+        {"socket", socket_path},
+        // Opens, then the first read fails (address 0 is not mapped): a read error.
+        {"read error", "/proc/self/mem"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileStream file;
+        file.open(Write("before", "content before"));
+        file.close();
+        ExpectBadFile([&] { file.open(c.path); });
+        EXPECT_EQ(file.getContent(), "content before");
+        // Nothing was left open: the object opens the next file at once.
+        file.open(regular);
+        EXPECT_EQ(file.getContent(), "some text");
+    }
+    ::close(sock);
+}
+
+TEST_F(FileStreamTest, UnreadableFileThrows) {
+    const std::string path = Write("secret", "secret");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    FileStream file;
+    ExpectBadFile([&] { file.open(path); });
+    EXPECT_EQ(file.getContent(), "");
+}
+
+TEST_F(FileStreamTest, StateTable) {
+    const std::string a = Write("a", "first\r\nfile");
+    const std::string b = Write("b", std::string("second\0file", 11));
+    const std::string empty = Write("empty", "");
+    const std::size_t base = OpenDescriptors();
+
+    FileStream file;
+    EXPECT_EQ(file.getContent(), "");
+    file.close();  // closing a never-opened object changes nothing
+    file.read();   // nor does reading it
+    EXPECT_EQ(file.getContent(), "");
+
+    file.open(a);
+    EXPECT_EQ(file.getContent(), "first\r\nfile");
+    EXPECT_EQ(OpenDescriptors(), base + 1);
+
+    // A second open without close fails; the first file stays open, the content stays.
+    ExpectBadFile([&] { file.open(b); });
+    EXPECT_EQ(file.getContent(), "first\r\nfile");
+    EXPECT_EQ(OpenDescriptors(), base + 1);
+
+    // The stream stands at the end of the file: nothing remains, so read() empties the content.
+    file.read();
+    EXPECT_EQ(file.getContent(), "");
+
+    file.close();
+    EXPECT_EQ(OpenDescriptors(), base);
+    file.open(b);
+    EXPECT_EQ(file.getContent(), std::string("second\0file", 11));
+    file.close();
+    EXPECT_EQ(file.getContent(), std::string("second\0file", 11));  // kept after close
+
+    // An empty file, then a non-empty one.
+    file.open(empty);
+    EXPECT_EQ(file.getContent(), "");
+    file.close();
+    file.open(a);
+    EXPECT_EQ(file.getContent(), "first\r\nfile");
+
+    // read() picks up what was appended after the open.
+    std::ofstream(a, std::ios::app) << "+more";
+    file.read();
+    EXPECT_EQ(file.getContent(), "+more");
+    file.close();
+    file.close();
+    EXPECT_EQ(OpenDescriptors(), base);
+}
+
+TEST_F(FileStreamTest, FilesWithoutASizeAreReadToTheirEnd) {
+    {
+        FileStream file;
+        file.open("/proc/self/status");  // reports size 0
+        const std::string status = file.getContent();
+        EXPECT_EQ(status.rfind("Name:", 0), 0u) << status;
+        EXPECT_NE(status.find("\nPid:"), std::string::npos);
+        EXPECT_EQ(status.back(), '\n');
+    }
+    {
+        FileStream file;
+        file.open("/dev/null");  // a character device
+        EXPECT_EQ(file.getContent(), "");
+    }
+    // A FIFO with a writer that sends more than a pipe holds, in uneven pieces.
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes = RandomBytes((1 << 20) + 3, 11);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        for (std::size_t at = 0; at < bytes.size(); at += 10007) {
+            out.write(bytes.data() + at, static_cast<std::streamsize>(
+                                             std::min<std::size_t>(10007, bytes.size() - at)));
+            out.flush();
+        }
+    });
+    FileStream file;
+    file.open(fifo);
+    writer.join();
+    EXPECT_EQ(file.getContent().size(), bytes.size());
+    EXPECT_TRUE(file.getContent() == bytes);
+}
+
+TEST_F(FileStreamTest, NoDescriptorLeaks) {
+    const std::string regular = Write("regular", RandomBytes(5000, 3));
+    fs::create_directory(Path("dir"));
+    const std::size_t before = OpenDescriptors();
+    for (int i = 0; i < 2000; ++i) {
+        FileStream file;
+        file.open(regular);
+        EXPECT_THROW(file.open(regular), BadFileException);  // still open
+        file.close();
+        EXPECT_THROW(file.open(Path("missing")), BadFileException);
+        EXPECT_THROW(file.open(Path("dir")), BadFileException);
+        EXPECT_THROW(file.open("/proc/self/mem"), BadFileException);
+        file.open(regular);  // left to the destructor
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The reading loop with a size hint that is wrong, as when a file grows or shrinks between
+// the size query and the read: the result is always the bytes up to the end.
+TEST_F(FileStreamTest, WrongSizeHintsStillGiveTheBytesToTheEnd) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5000},
+                                   textkit::internal::kFirstBlock + 1, std::size_t{300000}}) {
+        const std::string bytes = RandomBytes(size, static_cast<std::uint32_t>(size));
+        const std::string path = Write("f", bytes);
+        for (const std::uint64_t hint :
+             {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{size / 2}, std::uint64_t{size},
+              std::uint64_t{size + 1}, std::uint64_t{size * 3 + 7}, std::uint64_t{16} << 20}) {
+            SCOPED_TRACE("size " + std::to_string(size) + ", hint " + std::to_string(hint));
+            std::ifstream in(path);
+            std::string out = "sentinel";
+            ASSERT_TRUE(textkit::internal::ReadToEnd(*in.rdbuf(), hint, out));
+            EXPECT_TRUE(out == bytes);
+            // A hint far too large leaves no large unused buffer behind.
+            EXPECT_LE(out.capacity(), out.size() + out.size() / 4 + 4096);
+        }
+    }
+}
+
+// Hands out `good` bytes, then fails the way a file buffer does when the system's read fails.
+class FailingBuffer : public std::streambuf {
+  public:
+    explicit FailingBuffer(std::size_t good) : left_(good) {}
+
+  protected:
+    int_type underflow() override {
+        if (left_ == 0) throw std::ios_base::failure("read error");
+        const std::size_t n = std::min(left_, sizeof chunk_);
+        std::memset(chunk_, 'x', n);
+        left_ -= n;
+        setg(chunk_, chunk_, chunk_ + n);
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    std::size_t left_;
+    char chunk_[4096];
+};
+
+TEST_F(FileStreamTest, ReadErrorPartWayGivesNoContent) {
+    for (const std::size_t good : {std::size_t{0}, std::size_t{10}, std::size_t{200000}}) {
+        for (const std::uint64_t hint :
+             {std::uint64_t{0}, std::uint64_t{good}, std::uint64_t{good * 2 + 5}}) {
+            SCOPED_TRACE("good " + std::to_string(good) + ", hint " + std::to_string(hint));
+            FailingBuffer in(good);
+            std::string out = "sentinel";
+            EXPECT_FALSE(textkit::internal::ReadToEnd(in, hint, out));
+            EXPECT_EQ(out, "sentinel");
+        }
+    }
+}
+
+}  // namespace
