@@ -1,0 +1,121 @@
+// Fuzz target for the tolerant Base64 decoder and the encoder: the public Decode against a
+// plain reference that follows the decoding steps literally (with and without line breaks),
+// Encode against the encoding rules, and Decode(Encode(x)) == x for every combination of
+// line-break flags.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "textkit/codec/Base64.h"
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+unsigned Value(unsigned char c) {
+    for (unsigned v = 0; v < 64; ++v) {
+        if (static_cast<unsigned char>(kAlphabet[v]) == c) return v;
+    }
+    return 0;  // anything else, "=" and line ends included, reads as 0
+}
+
+std::string RefFormat(const std::string& in, unsigned long lineLength) {
+    std::string out;
+    unsigned long column = 0;
+    for (char c : in) {
+        if (column == lineLength) {
+            out += '\n';
+            column = 0;
+        }
+        out += c;
+        ++column;
+    }
+    return out;
+}
+
+std::string RefExtract(const std::string& in, unsigned long lineLength) {
+    std::string out;
+    unsigned long column = 0;
+    for (char c : in) {
+        if (column == lineLength && c == '\n') {
+            column = 0;
+        } else {
+            out += c;
+            ++column;
+        }
+    }
+    return out;
+}
+
+std::string RefEncode(const std::string& in, bool lineBreaks) {
+    std::string out;
+    for (std::size_t p = 0; p < in.size(); p += 3) {
+        const std::size_t r = in.size() - p;
+        const unsigned b0 = static_cast<unsigned char>(in[p]);
+        const unsigned b1 = r > 1 ? static_cast<unsigned char>(in[p + 1]) : 0;
+        const unsigned b2 = r > 2 ? static_cast<unsigned char>(in[p + 2]) : 0;
+        out += kAlphabet[b0 >> 2];
+        out += kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        out += r > 1 ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=';
+        out += r > 2 ? kAlphabet[b2 & 63] : '=';
+    }
+    return lineBreaks ? RefFormat(out, 76) : out;
+}
+
+std::string RefDecode(const std::string& in, bool lineBreaks) {
+    const std::string text = lineBreaks ? RefExtract(in, 76) : in;
+    const std::size_t n = text.size();
+    std::string out;
+    std::size_t p = 0;
+    while (p < n) {
+        while (p < n && (text[p] == '\r' || text[p] == '\n')) ++p;
+        if (p + 3 < n) {
+            const unsigned char c0 = text[p], c1 = text[p + 1], c2 = text[p + 2], c3 = text[p + 3];
+            out += static_cast<char>(((Value(c0) << 2) | (Value(c1) >> 4)) & 255);
+            if (c2 != '=') out += static_cast<char>(((Value(c1) << 4) | (Value(c2) >> 2)) & 255);
+            if (c3 != '=') out += static_cast<char>(((Value(c2) << 6) | Value(c3)) & 255);
+        }
+        p += 4;
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    textkit::fuzz::FuzzInput in(data, size);
+    const std::uint8_t flags = in.byte();
+    const bool lineBreaks = (flags & 1) != 0;
+    const std::string input = in.rest();
+    Base64 codec;
+
+    std::string out = "left over";
+    const int status = codec.Decode(input, out, lineBreaks);
+    FUZZ_CHECK(status == (input.empty() ? 1 : 0));
+    FUZZ_CHECK(out == RefDecode(input, lineBreaks));
+
+    // The input as bytes: encode, compare, decode again with either flag.
+    for (bool encodeBreaks : {false, true}) {
+        std::string encoded = "left over";
+        FUZZ_CHECK(codec.Encode(input, encoded, encodeBreaks) == (input.empty() ? 1 : 0));
+        FUZZ_CHECK(encoded == RefEncode(input, encodeBreaks));
+        for (bool decodeBreaks : {false, true}) {
+            std::string decoded = "left over";
+            codec.Decode(encoded, decoded, decodeBreaks);
+            FUZZ_CHECK(decoded == input);
+        }
+        // Line ends written as CR LF decode the same.
+        if (encodeBreaks) {
+            std::string crlf;
+            for (char c : encoded) {
+                if (c == '\n') crlf += '\r';
+                crlf += c;
+            }
+            std::string decoded;
+            codec.Decode(crlf, decoded, false);
+            FUZZ_CHECK(decoded == input);
+        }
+    }
+    return 0;
+}

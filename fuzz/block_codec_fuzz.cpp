@@ -1,0 +1,179 @@
+// Fuzz target for the strict RFC 4648 block codecs (Base16, Base32, Base32hex, Base64,
+// Base64url), under each padding rule:
+//   - the input as bytes: Encode writes EncodedLength characters, and decoding them gives the
+//     bytes back, through the raw-buffer call and the string call;
+//   - the input as text: Validate accepts it exactly when a plain reference finds bytes whose
+//     encoding is that text; Decode, into a buffer of exactly DecodedLength bytes, returns what
+//     Validate returned, and when accepted its bytes encode back to the text; when rejected,
+//     DecodeToString leaves its output empty.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "textkit/codec/BlockCodec.h"
+
+namespace {
+
+using textkit::DecodeResult;
+using textkit::DecodeStatus;
+using textkit::Encoding;
+using textkit::Padding;
+
+struct Shape {
+    const char* alphabet;
+    unsigned bits;
+    unsigned groupChars;
+};
+
+Shape ShapeOf(Encoding e) {
+    switch (e) {
+        case Encoding::Base16:
+            return {"0123456789ABCDEF", 4, 2};
+        case Encoding::Base32:
+            return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", 5, 8};
+        case Encoding::Base32Hex:
+            return {"0123456789ABCDEFGHIJKLMNOPQRSTUV", 5, 8};
+        case Encoding::Base64:
+            return {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", 6, 4};
+        case Encoding::Base64Url:
+            return {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 6, 4};
+    }
+    std::abort();
+}
+
+// The RFC 4648 encoding, bit by bit.
+std::string RefEncode(Encoding e, const std::string& bytes, bool pad) {
+    const Shape shape = ShapeOf(e);
+    std::string out;
+    unsigned buffer = 0, held = 0;
+    for (unsigned char b : bytes) {
+        buffer = (buffer << 8) | b;
+        held += 8;
+        while (held >= shape.bits) {
+            held -= shape.bits;
+            out += shape.alphabet[(buffer >> held) & ((1u << shape.bits) - 1)];
+        }
+        buffer &= (1u << held) - 1;
+    }
+    if (held > 0) out += shape.alphabet[(buffer << (shape.bits - held)) & ((1u << shape.bits) - 1)];
+    if (pad && e != Encoding::Base16) {
+        while (out.size() % shape.groupChars != 0) out += '=';
+    }
+    return out;
+}
+
+// Reads every character of `text` as its value, whatever the length and padding, and says
+// whether that succeeded; the caller then checks that encoding the bytes gives `text` back.
+bool RefLooseDecode(Encoding e, const std::string& text, std::string* bytes) {
+    const Shape shape = ShapeOf(e);
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == '=') --end;
+    unsigned buffer = 0, held = 0;
+    bytes->clear();
+    for (std::size_t i = 0; i < end; ++i) {
+        char c = text[i];
+        if (e == Encoding::Base16 && c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+        const char* hit = c == '\0' ? nullptr : std::strchr(shape.alphabet, c);
+        if (hit == nullptr) return false;
+        buffer = (buffer << shape.bits) | static_cast<unsigned>(hit - shape.alphabet);
+        held += shape.bits;
+        if (held >= 8) {
+            held -= 8;
+            *bytes += static_cast<char>((buffer >> held) & 255);
+        }
+        buffer &= (1u << held) - 1;
+    }
+    return true;
+}
+
+bool RefValid(Encoding e, const std::string& text, Padding padding) {
+    std::string bytes;
+    if (!RefLooseDecode(e, text, &bytes)) return false;
+    std::string canonical = text;
+    if (e == Encoding::Base16) {
+        for (char& c : canonical) {
+            if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    const bool padded = RefEncode(e, bytes, true) == canonical;
+    const bool unpadded = RefEncode(e, bytes, false) == canonical;
+    switch (padding) {
+        case Padding::Required:
+            return padded;
+        case Padding::Forbidden:
+            return unpadded;
+        case Padding::Optional:
+            return padded || unpadded;
+    }
+    return false;
+}
+
+bool Same(const DecodeResult& a, const DecodeResult& b) {
+    return a.status == b.status && a.offset == b.offset && a.written == b.written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    textkit::fuzz::FuzzInput in(data, size);
+    const std::uint8_t selector = in.byte();
+    const auto encoding = static_cast<Encoding>(selector % 5);
+    const auto padding = static_cast<Padding>((selector / 5) % 3);
+    const std::string input = in.rest();
+
+    // The input as bytes.
+    for (bool pad : {true, false}) {
+        const std::size_t length = textkit::EncodedLength(encoding, input.size(), pad);
+        std::unique_ptr<char[]> text(new char[length + 1]);
+        FUZZ_CHECK(textkit::Encode(encoding, input.data(), input.size(), text.get(), pad) ==
+                   length);
+        const std::string encoded(text.get(), length);
+        FUZZ_CHECK(encoded == RefEncode(encoding, input, pad));
+        FUZZ_CHECK(textkit::EncodeToString(encoding, input, pad) == encoded);
+        const Padding rule =
+            pad || encoding == Encoding::Base16 ? Padding::Required : Padding::Forbidden;
+        for (Padding p : {rule, Padding::Optional}) {
+            std::string decoded = "left over";
+            const DecodeResult r = textkit::DecodeToString(encoding, encoded, &decoded, p);
+            FUZZ_CHECK(r && r.written == input.size() && r.offset == encoded.size());
+            FUZZ_CHECK(decoded == input);
+        }
+    }
+
+    // The input as text.
+    const DecodeResult verdict = textkit::Validate(encoding, input.data(), input.size(), padding);
+    FUZZ_CHECK(bool(verdict) == RefValid(encoding, input, padding));
+    FUZZ_CHECK(verdict.offset <= input.size());
+    const std::size_t room = textkit::DecodedLength(encoding, input.data(), input.size());
+    FUZZ_CHECK(verdict.written <= room);
+    FUZZ_CHECK(verdict.written <= textkit::MaxDecodedLength(encoding, input.size()));
+    // Exactly `room` bytes, so that AddressSanitizer sees any write past it.
+    std::unique_ptr<unsigned char[]> out(new unsigned char[room]);
+    const DecodeResult decoded =
+        textkit::Decode(encoding, input.data(), input.size(), out.get(), padding);
+    FUZZ_CHECK(Same(decoded, verdict));
+    std::string bytes = "left over";
+    const DecodeResult viaString = textkit::DecodeToString(encoding, input, &bytes, padding);
+    FUZZ_CHECK(Same(viaString, verdict));
+    if (verdict) {
+        FUZZ_CHECK(verdict.written == room && verdict.offset == input.size());
+        const std::string written(reinterpret_cast<const char*>(out.get()), decoded.written);
+        FUZZ_CHECK(bytes == written);
+        FUZZ_CHECK(RefValid(encoding, input, padding));
+        std::string reference;
+        FUZZ_CHECK(RefLooseDecode(encoding, input, &reference) && reference == written);
+    } else {
+        FUZZ_CHECK(verdict.status != DecodeStatus::Ok);
+        FUZZ_CHECK(bytes.empty());
+        // The whole groups before the fault were written, correctly.
+        std::string reference;
+        const std::string head = input.substr(0, verdict.offset);
+        RefLooseDecode(encoding, head, &reference);
+        FUZZ_CHECK(verdict.written <= reference.size());
+        FUZZ_CHECK(std::memcmp(out.get(), reference.data(), verdict.written) == 0);
+    }
+    return 0;
+}
