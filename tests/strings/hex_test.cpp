@@ -1,0 +1,258 @@
+// Hexadecimal text: the public operations on fixed cases, and every kernel the CPU supports held
+// against the plain reference on random and adversarial inputs.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/strings/internal/HexReference.h"
+#include "textkit/strings/internal/HexText.h"
+
+namespace textkit::internal {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(HexText, ToHexString) {
+    EXPECT_EQ(StringUtils::toHexString("AB"), "0x4142");
+    EXPECT_EQ(StringUtils::toHexString("\xff"), "0xff");
+    EXPECT_EQ(StringUtils::toHexString("\x0a"), "0x0a");
+    EXPECT_EQ(StringUtils::toHexString(""), "0x");
+    EXPECT_EQ(StringUtils::toHexString("\0\x7f\x80"s), "0x007f80");
+}
+
+TEST(HexText, IsHexStringCountsDigits) {
+    struct Case {
+        std::string text;
+        bool ok;
+        int count;
+    };
+    const Case cases[] = {
+        {"0x", true, 0},
+        {"0X 4a\n1B", true, 4},
+        {"0x4g", false, 1},
+        {"41", false, 0},
+        {"0", false, 0},
+        {"", false, 0},
+        {"x41", false, 0},
+        {"0y41", false, 0},
+        {"0x\t\r\n ", true, 0},
+        {"0x41\v", false, 2},
+        {"0x4\0"
+         "1"s,
+         false, 1},
+        {"0x12\xff", false, 2},
+        {"0xabcdefABCDEF0123456789", true, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int count = -1;
+        EXPECT_EQ(StringUtils::isHexString(c.text, &count), c.ok);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(StringUtils::isHexString(c.text, nullptr), c.ok);
+    }
+}
+
+TEST(HexText, FromHexString) {
+    EXPECT_EQ(StringUtils::fromHexString("0x4142"), "AB");
+    EXPECT_EQ(StringUtils::fromHexString("0x 41 4 2"), "AB");
+    EXPECT_EQ(StringUtils::fromHexString("0x141"), "\x01\x41");
+    EXPECT_EQ(StringUtils::fromHexString("0X00fF"), "\0\xff"s);
+    EXPECT_EQ(StringUtils::fromHexString("0x"), "");
+    EXPECT_EQ(StringUtils::fromHexString("0x \n"), "");
+    // Not hexadecimal text: handed back unchanged.
+    EXPECT_EQ(StringUtils::fromHexString("4142"), "4142");
+    EXPECT_EQ(StringUtils::fromHexString("0xZZ"), "0xZZ");
+    EXPECT_EQ(StringUtils::fromHexString("0x41\x80"), "0x41\x80");
+}
+
+TEST(HexText, RoundTripOfEveryByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string hex = StringUtils::toHexString(all);
+    EXPECT_EQ(hex.substr(0, 8), "0x000102");
+    EXPECT_EQ(hex.substr(hex.size() - 4), "feff");
+    EXPECT_EQ(StringUtils::fromHexString(hex), all);
+}
+
+// ---- Every kernel against the reference --------------------------------------------------------
+
+class HexKernelTest : public ::testing::TestWithParam<std::size_t> {
+  protected:
+    void SetUp() override {
+        if (!CpuSupports(kernel().required)) GTEST_SKIP() << "CPU lacks " << kernel().name;
+    }
+    const HexKernel& kernel() const { return kHexKernels[GetParam()]; }
+
+    std::mt19937 rng_{12345};
+
+    std::string RandomBytes(std::size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s) c = static_cast<char>(rng_() & 0xFF);
+        return s;
+    }
+    std::string RandomDigits(std::size_t n) {
+        static const char kDigits[] = "0123456789abcdefABCDEF";
+        std::string s(n, '0');
+        for (char& c : s) c = kDigits[rng_() % 22];
+        return s;
+    }
+};
+
+// A copy of `s` in a heap block of exactly its size, so that AddressSanitizer reports any read
+// past the end.
+std::unique_ptr<char[]> ExactCopy(const std::string& s) {
+    auto buf = std::make_unique<char[]>(s.size());
+    if (!s.empty()) std::memcpy(buf.get(), s.data(), s.size());
+    return buf;
+}
+
+// The widest block any kernel works in; a kernel leaves less than this to the portable code.
+constexpr std::size_t kMaxBlock = 64;
+
+// Runs the composite operations with the kernel and the reference on `text` and compares them.
+void ExpectSameAsReference(const HexKernel& kernel, const std::string& text) {
+    std::size_t want = 0, got = 7;
+    const bool ok = ReferenceIsHexString(text, &want);
+    ASSERT_EQ(IsHexStringWith(kernel, text, &got), ok) << text;
+    ASSERT_EQ(got, want) << text;
+    ASSERT_EQ(FromHexStringWith(kernel, text), ReferenceFromHexString(text)) << text;
+}
+
+TEST_P(HexKernelTest, EncodeEveryLength) {
+    for (std::size_t n = 0; n <= 300; ++n) {
+        const std::string bytes = RandomBytes(n);
+        ASSERT_EQ(ToHexStringWith(kernel(), bytes), ReferenceToHexString(bytes)) << n;
+
+        // The kernel alone, on exact-size buffers: it must do every whole block itself.
+        const auto src = ExactCopy(bytes);
+        auto dst = std::make_unique<char[]>(2 * n);
+        const std::size_t done =
+            kernel().encode(reinterpret_cast<const unsigned char*>(src.get()), n, dst.get());
+        ASSERT_LE(done, n);
+        ASSERT_GT(done + kMaxBlock, n) << "kernel left whole blocks undone at length " << n;
+        ASSERT_EQ(std::string(dst.get(), 2 * done),
+                  ReferenceToHexString(bytes.substr(0, done)).substr(2));
+    }
+}
+
+TEST_P(HexKernelTest, DecodeEveryLength) {
+    for (std::size_t n = 0; n <= 300; ++n) {
+        const std::string digits = RandomDigits(n);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(kernel(), "0x" + digits));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(kernel(), "0X" + digits));
+
+        const auto src = ExactCopy(digits);
+        std::size_t count = 0;
+        const std::size_t scanned = kernel().scan(src.get(), n, &count);
+        ASSERT_LE(scanned, n);
+        ASSERT_GT(scanned + kMaxBlock, n);
+        ASSERT_EQ(count, scanned);
+
+        auto dst = std::make_unique<unsigned char[]>(n / 2 + 1);
+        const std::size_t done = kernel().decode(src.get(), n, dst.get());
+        ASSERT_EQ(done % 2, 0u);
+        ASSERT_LE(done, n);
+        ASSERT_GT(done + kMaxBlock, n);
+        ASSERT_EQ(std::string(reinterpret_cast<char*>(dst.get()), done / 2),
+                  ReferenceFromHexString("0x" + digits.substr(0, done)));
+    }
+}
+
+TEST_P(HexKernelTest, WhitespaceAtEveryPosition) {
+    // Odd and even digit counts, long enough for several blocks.
+    for (std::size_t len : {150u, 151u}) {
+        const std::string digits = RandomDigits(len);
+        for (const char ws : {' ', '\t', '\r', '\n'}) {
+            for (std::size_t at = 0; at <= len; ++at) {
+                std::string text = "0x" + digits;
+                text.insert(2 + at, 1, ws);
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(kernel(), text));
+
+                // The kernels stop at the block that holds the whitespace, not before it.
+                const std::string body = text.substr(2);
+                const auto src = ExactCopy(body);
+                auto dst = std::make_unique<unsigned char[]>(body.size() / 2 + 1);
+                const std::size_t done = kernel().decode(src.get(), body.size(), dst.get());
+                ASSERT_LE(done, at);
+                ASSERT_GT(done + kMaxBlock, at);
+                std::size_t count = 0;
+                ASSERT_GT(kernel().scan(src.get(), body.size(), &count) + kMaxBlock, body.size());
+            }
+        }
+    }
+    // Whitespace runs of every length between every pair of digits.
+    std::string text = "0x";
+    for (int i = 0; i < 200; ++i) {
+        text += RandomDigits(1 + rng_() % 70);
+        text += std::string(rng_() % 4, " \t\r\n"[rng_() % 4]);
+    }
+    ExpectSameAsReference(kernel(), text);
+}
+
+TEST_P(HexKernelTest, BadByteAtEveryPosition) {
+    const std::string digits = RandomDigits(200);
+    // Neighbours of the digit and whitespace ranges, other controls, and bytes >= 128 (a table
+    // indexed with a signed char would read before its start for these).
+    const char bad[] = {'\0', '\v',   '\f',   '/',    ':',    '@',    'G',    '`',   'g',
+                        'x',  '\x7f', '\x80', '\xa0', '\xb0', '\xc1', '\xe6', '\xff'};
+    for (const char b : bad) {
+        for (std::size_t at = 0; at < digits.size(); ++at) {
+            std::string text = "0x" + digits;
+            text[2 + at] = b;
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(kernel(), text));
+
+            const std::string body = text.substr(2);
+            const auto src = ExactCopy(body);
+            std::size_t count = 0;
+            const std::size_t scanned = kernel().scan(src.get(), body.size(), &count);
+            ASSERT_LE(scanned, at);
+            ASSERT_EQ(count, scanned);
+        }
+    }
+}
+
+TEST_P(HexKernelTest, RandomTextAgainstReference) {
+    // Mostly digits with some whitespace and the odd bad byte, at every length.
+    static const char kAlphabet[] = "0123456789abcdefABCDEF \t\r\n";
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t n = rng_() % 300;
+        std::string text = "0x";
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto r = static_cast<unsigned>(rng_() % 1000);
+            if (r < 900) {
+                text += kAlphabet[r % 22];
+            } else if (r < 995) {
+                text += kAlphabet[22 + r % 4];
+            } else {
+                text += static_cast<char>(rng_() & 0xFF);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(kernel(), text));
+        const std::string bytes = RandomBytes(n);
+        ASSERT_EQ(FromHexStringWith(kernel(), ToHexStringWith(kernel(), bytes)), bytes);
+    }
+}
+
+std::string KernelName(const ::testing::TestParamInfo<std::size_t>& info) {
+    return kHexKernels[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, HexKernelTest,
+                         ::testing::Range<std::size_t>(0, kHexKernelCount), KernelName);
+
+TEST(HexText, ActiveKernelIsTheBestSupported) {
+    const HexKernel& active = ActiveHexKernel();
+    EXPECT_TRUE(CpuSupports(active.required));
+    EXPECT_EQ(&active, &SelectKernel(kHexKernels));
+}
+
+}  // namespace
+}  // namespace textkit::internal

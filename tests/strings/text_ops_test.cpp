@@ -1,0 +1,356 @@
+// Trimming, splitting, joining, key-value parsing, the tests and replacement.
+//
+// Besides fixed cases, splitting, key-value parsing and replacement are held against plain
+// implementations of their algorithms on random text, which reaches the 64-byte scanning blocks
+// and the long-match paths that short cases miss.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/SearchKernels.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Map = std::map<std::string, std::string>;
+using Pieces = std::vector<std::string>;
+
+// ---- Plain versions of the algorithms, for random inputs --------------------------------------
+
+std::string PlainTrim(const std::string& s) {
+    const std::string ws = " \t\r\n";
+    const std::size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+Pieces PlainSplit(const std::string& s, char d, bool trim) {
+    Pieces out;
+    std::string piece;
+    for (char c : s) {
+        if (c == d) {
+            out.push_back(trim ? PlainTrim(piece) : piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    out.push_back(trim ? PlainTrim(piece) : piece);
+    return out;
+}
+
+Map PlainKeyValues(const std::string& s, char pd, char kd) {
+    Map out;
+    for (const std::string& piece : PlainSplit(s, pd, true)) {
+        const Pieces kv = PlainSplit(piece, kd, true);
+        if (kv.size() == 2) out[kv[0]] = kv[1];
+    }
+    return out;
+}
+
+std::string PlainReplace(const std::string& s, const std::string& from, const std::string& to) {
+    std::string r = s;
+    std::size_t at = 0;
+    while ((at = r.find(from, at)) != std::string::npos) {
+        r.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return r;
+}
+
+std::string RandomText(std::mt19937& rng, std::size_t n, const std::string& alphabet) {
+    std::string s(n, ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    return s;
+}
+
+// ---- Trimming ---------------------------------------------------------------------------------
+
+TEST(Trim, Cases) {
+    struct Case {
+        std::string s, chars, trimmed, end_trimmed;
+    };
+    const Case cases[] = {
+        {"  a b \n", " \n", "a b", "  a b"},
+        {"xxx", "x", "", ""},
+        {"abc", "", "abc", "abc"},
+        {"", " ", "", ""},
+        {"abc  ", " ", "abc", "abc"},
+        {"   ", " ", "", ""},
+        {"xyaxbyx", "xy", "axb", "xyaxb"},
+        // Bytes >= 128 and NUL are ordinary members of the set.
+        {"\xff\x80 a\x80\xff", "\x80\xff", " a", "\xff\x80 a"},
+        {"\0a\0"s, "\0"s, "a", "\0a"s},
+        {"\x80"
+         "a",
+         "\x7f",
+         "\x80"
+         "a",
+         "\x80"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s);
+        EXPECT_EQ(StringUtils::trim(c.s, c.chars), c.trimmed);
+        EXPECT_EQ(StringUtils::trimEnd(c.s, c.chars), c.end_trimmed);
+    }
+}
+
+// ---- Splitting --------------------------------------------------------------------------------
+
+TEST(Split, Cases) {
+    struct Case {
+        std::string s;
+        char d;
+        bool trim;
+        Pieces want;
+    };
+    const Case cases[] = {
+        {"a,,b", ',', false, {"a", "", "b"}},
+        {"", ',', false, {""}},
+        {"", ',', true, {""}},
+        {"a,", ',', false, {"a", ""}},
+        {",", ',', true, {"", ""}},
+        {" a , b ", ',', true, {"a", "b"}},
+        {" a , b ", ',', false, {" a ", " b "}},
+        {"\t\r\n a \n", ',', true, {"a"}},
+        {"a\xff"
+         "b\xff",
+         '\xff',
+         false,
+         {"a", "b", ""}},
+        {"a\0b"s, '\0', false, {"a", "b"}},
+        // A whitespace delimiter splits first; trimming applies to the pieces.
+        {" a  b ", ' ', true, {"", "a", "", "b", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s);
+        Pieces out = {"old"};
+        StringUtils::split(&out, c.s, c.d, c.trim);
+        EXPECT_EQ(out, c.want);
+    }
+}
+
+TEST(Split, RandomTextAgainstPlainSplit) {
+    std::mt19937 rng(1);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t n = rng() % 400;
+        // Dense and sparse delimiters, whitespace and bytes >= 128.
+        const std::string alphabet = round % 2 ? ",a \t\r\n\xe9" : "abcdefgh \n,\x80";
+        const std::string s = RandomText(rng, n, alphabet);
+        for (bool trim : {false, true}) {
+            Pieces out;
+            StringUtils::split(&out, s, ',', trim);
+            ASSERT_EQ(out, PlainSplit(s, ',', trim)) << s;
+        }
+    }
+}
+
+TEST(Split, OutputHoldsTheInput) {
+    // Long enough to live on the heap: reading it after it is freed is caught by ASan.
+    const std::string text = " alpha , beta ," + std::string(100, 'g');
+    Pieces v = {text, "x"};
+    StringUtils::split(&v, v[0], ',', true);
+    EXPECT_EQ(v, PlainSplit(text, ',', true));
+}
+
+// ---- Joining ----------------------------------------------------------------------------------
+
+TEST(Join, Cases) {
+    std::string out = "keep";
+    StringUtils::join(&out, {}, ',');
+    EXPECT_EQ(out, "keep");  // an empty list leaves the output as it was
+    StringUtils::join(&out, {"x"}, ',');
+    EXPECT_EQ(out, "x");
+    StringUtils::join(&out, {"a", "b", "c"}, ',');
+    EXPECT_EQ(out, "a,b,c");
+    StringUtils::join(&out, {"", ""}, '\xff');
+    EXPECT_EQ(out, "\xff");
+    StringUtils::join(&out, {"a", "b"}, '\0');
+    EXPECT_EQ(out, "a\0b"s);
+}
+
+TEST(Join, PiecesOfEveryShortLength) {
+    // Piece sizes 0 to 70 cover each of the copy's size classes.
+    std::mt19937 rng(2);
+    for (int round = 0; round < 300; ++round) {
+        std::list<std::string> parts;
+        std::string want;
+        const std::size_t count = 1 + rng() % 20;
+        for (std::size_t i = 0; i < count; ++i) {
+            parts.push_back(RandomText(rng, rng() % 71, "abcdefghij"));
+            want += (i ? ";" : "") + parts.back();
+        }
+        std::string out;
+        StringUtils::join(&out, parts, ';');
+        ASSERT_EQ(out, want);
+    }
+}
+
+TEST(Join, OutputIsOneOfTheParts) {
+    std::list<std::string> parts = {std::string(40, 'a'), "b", std::string(30, 'c')};
+    const std::string want = std::string(40, 'a') + ",b," + std::string(30, 'c');
+    StringUtils::join(&parts.front(), parts, ',');
+    EXPECT_EQ(parts.front(), want);
+    StringUtils::join(&parts.back(), parts, ',');
+    EXPECT_EQ(parts.back(), want + ",b," + std::string(30, 'c'));
+}
+
+// ---- Key-value maps ---------------------------------------------------------------------------
+
+TEST(SplitToKeyValueMap, Cases) {
+    struct Case {
+        std::string s;
+        char pd, kd;
+        Map want;
+    };
+    const Case cases[] = {
+        {"host=a, port = 80,bad,x=y=z,host=b", ',', '=', {{"host", "b"}, {"port", "80"}}},
+        {"=z", ',', '=', {{"", "z"}}},
+        {"k=", ',', '=', {{"k", ""}}},
+        {"", ',', '=', {}},
+        {"a=1,b=2,a=3", ',', '=', {{"a", "3"}, {"b", "2"}}},  // a key seen before, not the last
+        {"a=1,b=2,b=3", ',', '=', {{"a", "1"}, {"b", "3"}}},  // the last key again
+        {"b=1,a=2", ',', '=', {{"a", "2"}, {"b", "1"}}},
+        {"a=1,,=,b", ',', '=', {{"a", "1"}, {"", ""}}},
+        // The piece is trimmed before it is split, so the outer spaces are not delimiters.
+        {" a b ; c  d ", ';', ' ', {{"a", "b"}}},
+        {"a=1", '=', '=', {}},
+        {"k\xff"
+         "v\n\xfe",
+         '\n',
+         '\xff',
+         {{"k", "v"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s);
+        Map out = {{"stale", "entry"}};
+        StringUtils::splitToKeyValueMap(c.s, c.pd, c.kd, out);
+        EXPECT_EQ(out, c.want);
+    }
+}
+
+TEST(SplitToKeyValueMap, RandomTextAgainstPlainParse) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string s = RandomText(rng, rng() % 300, "abc=, \t\n");
+        Map out;
+        StringUtils::splitToKeyValueMap(s, ',', '=', out);
+        ASSERT_EQ(out, PlainKeyValues(s, ',', '=')) << s;
+    }
+}
+
+TEST(SplitToKeyValueMap, InputLivesInTheOutput) {
+    Map m;
+    m["k"] = "first=" + std::string(50, '1') + ", second = 2";
+    StringUtils::splitToKeyValueMap(m["k"], ',', '=', m);
+    EXPECT_EQ(m, (Map{{"first", std::string(50, '1')}, {"second", "2"}}));
+}
+
+// ---- Tests ------------------------------------------------------------------------------------
+
+TEST(PrefixSuffixContains, Cases) {
+    struct Case {
+        std::string s, part;
+        bool begins, ends, contains;
+    };
+    const Case cases[] = {
+        {"abc", "bc", false, true, true},     {"bcbc", "bc", true, true, true},
+        {"", "a", false, false, false},       {"abc", "", true, true, true},
+        {"", "", true, true, true},           {"abc", "abcd", false, false, false},
+        {"abcab", "ab", true, true, true},    {"xabcx", "abc", false, false, true},
+        {"a\0b"s, "\0b"s, false, true, true}, {"\xff\x80", "\x80", false, true, true},
+        {"aab", "ab", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s + " / " + c.part);
+        EXPECT_EQ(StringUtils::beginsWith(c.s, c.part), c.begins);
+        EXPECT_EQ(StringUtils::endsWith(c.s, c.part), c.ends);
+        EXPECT_EQ(StringUtils::contains(c.s, c.part), c.contains);
+    }
+}
+
+// Every search kernel, on exact-size heap buffers, against the position-by-position search. A
+// two-letter alphabet makes near matches (same first and last byte) common.
+TEST(SearchKernels, AgainstReference) {
+    using namespace textkit::internal;
+    std::mt19937 rng(4);
+    ForEachSupportedKernel(kSearchKernels, [&](const SearchKernel& kernel) {
+        SCOPED_TRACE(kernel.name);
+        for (int round = 0; round < 20000; ++round) {
+            const std::size_t n = rng() % 200, m = 1 + rng() % 40;
+            const std::string hay = RandomText(rng, n, round % 3 ? "ab" : "ab\x80\xff");
+            std::string needle = RandomText(rng, m, "ab");
+            if (n >= m && rng() % 2) needle = hay.substr(rng() % (n - m + 1), m);
+            auto h = std::make_unique<char[]>(n);
+            auto nd = std::make_unique<char[]>(m);
+            std::copy(hay.begin(), hay.end(), h.get());
+            std::copy(needle.begin(), needle.end(), nd.get());
+            ASSERT_EQ(kernel.find(h.get(), n, nd.get(), m), FindReference(h.get(), n, nd.get(), m))
+                << hay << " / " << needle;
+        }
+    });
+}
+
+// ---- Replacement ------------------------------------------------------------------------------
+
+TEST(ReplaceByte, Cases) {
+    EXPECT_EQ(StringUtils::replace("a.b.c", '.', '/'), "a/b/c");
+    EXPECT_EQ(StringUtils::replace("", '.', '/'), "");
+    EXPECT_EQ(StringUtils::replace("\xff\x80\xff", '\xff', '\0'), "\0\x80\0"s);
+    // Long enough for the vector loop and its tail.
+    std::string s(1000, 'x'), want(1000, 'y');
+    s[999] = want[999] = 'z';
+    EXPECT_EQ(StringUtils::replace(s, 'x', 'y'), want);
+}
+
+TEST(ReplaceSubstring, Cases) {
+    struct Case {
+        std::string s, from, to, want;
+    };
+    const Case cases[] = {
+        {"aaa", "a", "aa", "aaaaaa"},  // inserted text is not searched again
+        {"abcabc", "bc", "", "aa"},
+        {"a.b.c", ".", "/", "a/b/c"},
+        {"aaaa", "aa", "b", "bb"},  // matches do not overlap
+        {"aaa", "aa", "b", "ba"},
+        {"abc", "", "x", "abc"},  // an empty pattern changes nothing
+        {"ab", "abc", "x", "ab"},
+        {"", "a", "b", ""},
+        {"abab", "ab", "abab", "abababab"},
+        {"x\0y\0"s, "\0"s, "--", "x--y--"},
+        {"\xff\xfe\xff", "\xfe", "\x80\x81", "\xff\x80\x81\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s + " / " + c.from + " / " + c.to);
+        EXPECT_EQ(StringUtils::replace(c.s, c.from, c.to), c.want);
+    }
+}
+
+TEST(ReplaceSubstring, RandomTextAgainstPlainReplace) {
+    // Up to 3000 bytes with matches every few bytes: more matches than the growing path
+    // remembers, so its count-then-write branch runs too.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string s = RandomText(rng, rng() % 3000, "abc");
+        const std::string from = RandomText(rng, 1 + rng() % 4, "abc");
+        const std::string to = RandomText(rng, rng() % 7, "abcd");
+        ASSERT_EQ(StringUtils::replace(s, from, to), PlainReplace(s, from, to))
+            << s << " / " << from << " / " << to;
+    }
+}
+
+TEST(Reverse, Bytes) {
+    EXPECT_EQ(StringUtils::reverse("abc"), "cba");
+    EXPECT_EQ(StringUtils::reverse("\xc3\xa9"), "\xa9\xc3");  // UTF-8 is reversed byte by byte
+    EXPECT_EQ(StringUtils::reverse(""), "");
+}
+
+}  // namespace

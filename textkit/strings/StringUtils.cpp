@@ -1,0 +1,318 @@
+// Trimming, splitting, joining, key-value parsing, tests and replacement on byte strings.
+//
+// Every operation builds its result in a local and hands it over at the end, so an output
+// parameter may be, or hold, one of the inputs. Results whose size is known are allocated once;
+// delimiters are found 64 bytes at a time (SSE2 is part of every x86-64 CPU).
+#include "textkit/strings/StringUtils.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "textkit/strings/internal/SearchKernels.h"
+#include "textkit/strings/internal/StringBuilding.h"
+
+namespace {
+
+using textkit::internal::CopyBytes;
+using textkit::internal::MakeString;
+
+// The whitespace that splitting with trimming removes: " \t\r\n".
+constexpr std::uint64_t kSplitSpaceBits =
+    (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
+
+inline bool IsSplitSpace(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kSplitSpaceBits >> u) & 1u) != 0;
+}
+
+// [*begin, *end) without its leading and trailing " \t\r\n".
+inline void TrimSpaces(const char** begin, const char** end) {
+    const char* b = *begin;
+    const char* e = *end;
+    while (b != e && IsSplitSpace(*b)) ++b;
+    while (e != b && IsSplitSpace(e[-1])) --e;
+    *begin = b;
+    *end = e;
+}
+
+// The set of bytes of a `chars` argument, indexed by the unsigned byte value.
+class ByteSet {
+  public:
+    explicit ByteSet(const std::string& chars) {
+        for (char c : chars) {
+            const auto u = static_cast<unsigned char>(c);
+            bits_[u >> 6] |= std::uint64_t{1} << (u & 63);
+        }
+    }
+    bool contains(char c) const {
+        const auto u = static_cast<unsigned char>(c);
+        return ((bits_[u >> 6] >> (u & 63)) & 1u) != 0;
+    }
+
+  private:
+    std::uint64_t bits_[4] = {};
+};
+
+// The number of bytes equal to `c` in p[0, n).
+std::size_t CountByte(const char* p, std::size_t n, char c) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        // Each lane counts up to 255 matches before the sums are taken.
+        const std::size_t blocks = (n - i) / 16 < 255 ? (n - i) / 16 : 255;
+        __m128i lanes = zero;
+        // Reads p[i, i + 16) for each of `blocks` blocks: in bounds by the choice of `blocks`.
+        for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, needle));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i) count += p[i] == c;
+    return count;
+}
+
+// Calls visit(position) for each byte equal to `c` in p[0, n), in order.
+template <typename Visit>
+inline void ForEachByte(const char* p, std::size_t n, char c, Visit&& visit) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    auto mask16 = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))));
+    };
+    // Reads p[i, i + 64): in bounds while i + 64 <= n.
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t mask =
+            mask16(i) | mask16(i + 16) << 16 | mask16(i + 32) << 32 | mask16(i + 48) << 48;
+        while (mask != 0) {
+            visit(i + static_cast<std::size_t>(__builtin_ctzll(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    while (i < n) {
+        const void* hit = std::memchr(p + i, c, n - i);
+        if (hit == nullptr) break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+        visit(at);
+        i = at + 1;
+    }
+}
+
+}  // namespace
+
+std::string StringUtils::trim(const std::string& s, const std::string& chars) {
+    if (s.empty() || chars.empty()) return s;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (chars.size() == 1) {
+        const char c = chars[0];
+        while (b != e && *b == c) ++b;
+        while (e != b && e[-1] == c) --e;
+    } else {
+        const ByteSet set(chars);
+        while (b != e && set.contains(*b)) ++b;
+        while (e != b && set.contains(e[-1])) --e;
+    }
+    return std::string(b, static_cast<std::size_t>(e - b));
+}
+
+std::string StringUtils::trimEnd(const std::string& s, const std::string& chars) {
+    if (s.empty() || chars.empty()) return s;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (chars.size() == 1) {
+        const char c = chars[0];
+        while (e != b && e[-1] == c) --e;
+    } else {
+        const ByteSet set(chars);
+        while (e != b && set.contains(e[-1])) --e;
+    }
+    return std::string(b, static_cast<std::size_t>(e - b));
+}
+
+void StringUtils::split(std::vector<std::string>* out, const std::string& s, char delimiter,
+                        bool trimParts) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::vector<std::string> pieces;
+    pieces.reserve(CountByte(p, n, delimiter) + 1);
+    std::size_t start = 0;
+    auto emit = [&](std::size_t end) {
+        const char* b = p + start;
+        const char* e = p + end;
+        if (trimParts) TrimSpaces(&b, &e);
+        pieces.emplace_back(b, static_cast<std::size_t>(e - b));
+    };
+    ForEachByte(p, n, delimiter, [&](std::size_t at) {
+        emit(at);
+        start = at + 1;
+    });
+    emit(n);
+    *out = std::move(pieces);
+}
+
+void StringUtils::join(std::string* out, const std::list<std::string>& parts, char delimiter) {
+    if (parts.empty()) return;
+    std::size_t total = parts.size() - 1;
+    for (const std::string& part : parts) total += part.size();
+    std::string result = MakeString(total, [&](char* dst) {
+        auto it = parts.begin();
+        CopyBytes(dst, it->data(), it->size());
+        dst += it->size();
+        for (++it; it != parts.end(); ++it) {
+            *dst++ = delimiter;
+            CopyBytes(dst, it->data(), it->size());
+            dst += it->size();
+        }
+        return total;
+    });
+    *out = std::move(result);
+}
+
+void StringUtils::splitToKeyValueMap(const std::string& s, char pairDelimiter,
+                                     char keyValueDelimiter,
+                                     std::map<std::string, std::string>& out) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::map<std::string, std::string> pairs;
+    std::size_t start = 0;
+    auto take = [&](std::size_t end) {
+        const char* b = p + start;
+        const char* e = p + end;
+        TrimSpaces(&b, &e);
+        const auto len = static_cast<std::size_t>(e - b);
+        const auto* kv = static_cast<const char*>(std::memchr(b, keyValueDelimiter, len));
+        if (kv == nullptr) return;  // one part: no delimiter
+        if (std::memchr(kv + 1, keyValueDelimiter, static_cast<std::size_t>(e - kv - 1)) !=
+            nullptr) {
+            return;  // three parts or more
+        }
+        const char* key_end = kv;
+        const char* value_begin = kv + 1;
+        TrimSpaces(&b, &key_end);
+        TrimSpaces(&value_begin, &e);
+        const std::string_view key(b, static_cast<std::size_t>(key_end - b));
+        const std::string_view value(value_begin, static_cast<std::size_t>(e - value_begin));
+        // Keys that arrive in order go in at the end without a search.
+        if (pairs.empty() || std::string_view(pairs.rbegin()->first) < key) {
+            pairs.emplace_hint(pairs.end(), std::piecewise_construct, std::forward_as_tuple(key),
+                               std::forward_as_tuple(value));
+            return;
+        }
+        auto [it, inserted] = pairs.try_emplace(std::string(key), value);
+        if (!inserted) it->second.assign(value);
+    };
+    ForEachByte(p, n, pairDelimiter, [&](std::size_t at) {
+        take(at);
+        start = at + 1;
+    });
+    take(n);
+    out = std::move(pairs);
+}
+
+bool StringUtils::beginsWith(const std::string& s, const std::string& prefix) {
+    return prefix.size() <= s.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool StringUtils::endsWith(const std::string& s, const std::string& suffix) {
+    return suffix.size() <= s.size() &&
+           std::memcmp(s.data() + (s.size() - suffix.size()), suffix.data(), suffix.size()) == 0;
+}
+
+bool StringUtils::contains(const std::string& s, const std::string& part) {
+    if (part.empty()) return true;
+    return textkit::internal::ActiveSearchKernel().find(
+               s.data(), s.size(), part.data(), part.size()) != textkit::internal::kNotFound;
+}
+
+std::string StringUtils::replace(const std::string& s, char from, char to) {
+    const char* src = s.data();
+    const std::size_t n = s.size();
+    return MakeString(n, [&](char* dst) {
+        for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] == from ? to : src[i];
+        return n;
+    });
+}
+
+std::string StringUtils::replace(const std::string& s, const std::string& from,
+                                 const std::string& to) {
+    using textkit::internal::kNotFound;
+    const std::size_t n = s.size(), m = from.size(), t = to.size();
+    if (m == 0 || m > n) return s;
+    const textkit::internal::FindFn find = textkit::internal::ActiveSearchKernel().find;
+    const char* src = s.data();
+    // The next match at or after `at`: matches do not overlap, and text that has been inserted
+    // is never searched, so every search runs over the original.
+    auto next = [&](std::size_t at) {
+        const std::size_t hit = find(src + at, n - at, from.data(), m);
+        return hit == kNotFound ? kNotFound : at + hit;
+    };
+    // Copies the text from `at` to the match at `hit`, then the replacement; returns the output
+    // position after it.
+    auto put = [&](char* dst, std::size_t o, std::size_t at, std::size_t hit) {
+        CopyBytes(dst + o, src + at, hit - at);
+        o += hit - at;
+        CopyBytes(dst + o, to.data(), t);
+        return o + t;
+    };
+
+    if (t <= m) {
+        // The result is never longer than `s`: one pass into a buffer of that size.
+        return MakeString(n, [&](char* dst) {
+            std::size_t at = 0, o = 0;
+            for (std::size_t hit = next(0); hit != kNotFound; hit = next(at)) {
+                o = put(dst, o, at, hit);
+                at = hit + m;
+            }
+            CopyBytes(dst + o, src + at, n - at);
+            return o + (n - at);
+        });
+    }
+
+    // The result grows. The first matches are remembered, so that with few matches the text is
+    // searched once; with more, the rest are counted first and found again while writing.
+    constexpr std::size_t kRemembered = 256;
+    std::size_t hits[kRemembered];
+    std::size_t remembered = 0, total = 0;
+    std::size_t at = 0;
+    for (std::size_t hit = next(0); hit != kNotFound; hit = next(at)) {
+        if (remembered < kRemembered) hits[remembered++] = hit;
+        ++total;
+        at = hit + m;
+    }
+    const std::size_t growth = t - m;
+    if (total > (static_cast<std::size_t>(-1) - n) / growth) throw std::bad_alloc();
+    const std::size_t size = n + total * growth;
+    return MakeString(size, [&](char* dst) {
+        std::size_t pos = 0, o = 0;
+        for (std::size_t k = 0; k < remembered; ++k) {
+            o = put(dst, o, pos, hits[k]);
+            pos = hits[k] + m;
+        }
+        if (total > remembered) {
+            for (std::size_t hit = next(pos); hit != kNotFound; hit = next(pos)) {
+                o = put(dst, o, pos, hit);
+                pos = hit + m;
+            }
+        }
+        CopyBytes(dst + o, src + pos, n - pos);
+        return size;
+    });
+}

@@ -1,0 +1,44 @@
+// textkit/strings/internal/HexTables.h: lookup tables shared by the portable hexadecimal code.
+//
+// Every table is indexed with an unsigned byte (0 to 255), never with a plain char.
+#ifndef TEXTKIT_STRINGS_INTERNAL_HEXTABLES_H
+#define TEXTKIT_STRINGS_INTERNAL_HEXTABLES_H
+
+#include <array>
+#include <cstdint>
+
+namespace textkit::internal {
+
+// The class of a byte in hexadecimal text: its value for a digit, one of the two marks otherwise.
+constexpr std::uint8_t kHexWhitespace = 0x10;
+constexpr std::uint8_t kHexInvalid = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> MakeHexValueTable() {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t v = kHexInvalid;
+        if (c >= '0' && c <= '9') v = static_cast<std::uint8_t>(c - '0');
+        if (c >= 'a' && c <= 'f') v = static_cast<std::uint8_t>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') v = static_cast<std::uint8_t>(c - 'A' + 10);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') v = kHexWhitespace;
+        t[static_cast<std::size_t>(c)] = v;
+    }
+    return t;
+}
+inline constexpr std::array<std::uint8_t, 256> kHexValue = MakeHexValueTable();
+
+// The two lower-case digits of every byte value, side by side.
+constexpr std::array<char, 512> MakeHexPairTable() {
+    std::array<char, 512> t{};
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+        t[static_cast<std::size_t>(2 * b)] = kDigits[b >> 4];
+        t[static_cast<std::size_t>(2 * b + 1)] = kDigits[b & 15];
+    }
+    return t;
+}
+inline constexpr std::array<char, 512> kHexPairs = MakeHexPairTable();
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_STRINGS_INTERNAL_HEXTABLES_H

@@ -1,0 +1,24 @@
+// textkit/strings/internal/HexText.h: the hexadecimal text operations with an explicit kernel.
+//
+// StringUtils::toHexString, isHexString and fromHexString call these with ActiveHexKernel();
+// tests call them with every row the CPU supports.
+#ifndef TEXTKIT_STRINGS_INTERNAL_HEXTEXT_H
+#define TEXTKIT_STRINGS_INTERNAL_HEXTEXT_H
+
+#include <cstddef>
+#include <string>
+
+#include "textkit/strings/internal/HexKernels.h"
+
+namespace textkit::internal {
+
+std::string ToHexStringWith(const HexKernel& kernel, const std::string& s);
+
+// Like StringUtils::isHexString, but counts into a size_t, which cannot overflow.
+bool IsHexStringWith(const HexKernel& kernel, const std::string& s, std::size_t* digitCount);
+
+std::string FromHexStringWith(const HexKernel& kernel, const std::string& s);
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_STRINGS_INTERNAL_HEXTEXT_H

@@ -1,0 +1,42 @@
+// textkit/strings/internal/SearchKernels.h: substring search for contains and replace.
+//
+// A search kernel finds the first occurrence of a needle of at least one byte in a haystack.
+// The rows are ordered from the most to the least demanding; the last row needs nothing.
+//
+// This header is included by files built with wide instruction-set flags: it must stay free of
+// templates, inline functions and standard-library containers.
+#ifndef TEXTKIT_STRINGS_INTERNAL_SEARCHKERNELS_H
+#define TEXTKIT_STRINGS_INTERNAL_SEARCHKERNELS_H
+
+#include <cstddef>
+
+namespace textkit::internal {
+
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+// The position of the first occurrence of needle[0, m) in hay[0, n), or kNotFound.
+// REQUIRES: m >= 1
+using FindFn = std::size_t (*)(const char* hay, std::size_t n, const char* needle, std::size_t m);
+
+struct SearchKernel {
+    const char* name;
+    unsigned required;  // CpuFeature bits
+    FindFn find;
+};
+
+// memchr for the first byte, then a comparison of the rest.
+std::size_t FindScalar(const char* hay, std::size_t n, const char* needle, std::size_t m);
+// Compares the first and the last byte of the needle with 32 positions at once.
+std::size_t FindAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m);
+
+// Position by position, byte by byte: the oracle for the tests.
+std::size_t FindReference(const char* hay, std::size_t n, const char* needle, std::size_t m);
+
+constexpr std::size_t kSearchKernelCount = 2;
+extern const SearchKernel kSearchKernels[kSearchKernelCount];
+
+const SearchKernel& ActiveSearchKernel();
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_STRINGS_INTERNAL_SEARCHKERNELS_H

@@ -1,0 +1,43 @@
+// The portable substring search, the search kernel table and the plain reference search.
+#include <cstring>
+
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/strings/internal/SearchKernels.h"
+
+namespace textkit::internal {
+
+std::size_t FindScalar(const char* hay, std::size_t n, const char* needle, std::size_t m) {
+    if (m > n) return kNotFound;
+    const char first = needle[0];
+    const std::size_t last_start = n - m;  // the last position where the needle still fits
+    std::size_t i = 0;
+    while (i <= last_start) {
+        const void* hit = std::memchr(hay + i, first, last_start - i + 1);
+        if (hit == nullptr) return kNotFound;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - hay);
+        if (std::memcmp(hay + i + 1, needle + 1, m - 1) == 0) return i;
+        ++i;
+    }
+    return kNotFound;
+}
+
+std::size_t FindReference(const char* hay, std::size_t n, const char* needle, std::size_t m) {
+    for (std::size_t i = 0; i + m <= n; ++i) {
+        std::size_t j = 0;
+        while (j < m && hay[i + j] == needle[j]) ++j;
+        if (j == m) return i;
+    }
+    return kNotFound;
+}
+
+const SearchKernel kSearchKernels[kSearchKernelCount] = {
+    {"avx2", kAvx2 | kBmi1, FindAvx2},
+    {"scalar", 0, FindScalar},
+};
+
+const SearchKernel& ActiveSearchKernel() {
+    static const SearchKernel& kernel = SelectKernel(kSearchKernels);
+    return kernel;
+}
+
+}  // namespace textkit::internal
