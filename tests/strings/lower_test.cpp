@@ -1,0 +1,404 @@
+// Lower-casing: every path against ICU's UTF-16 case mapping, which is the definition.
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/LowerCase.h"
+
+namespace textkit::internal {
+namespace {
+
+// ---- The oracle ---------------------------------------------------------------------------
+
+// ICU's full lower-casing of well-formed UTF-8 `text`, through UTF-16, whole.
+std::string Oracle(const std::string& text, const char* locale) {
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n16 = 0;
+    std::vector<UChar> src(text.size() + 1), low(3 * text.size() + 8);
+    u_strFromUTF8(src.data(), static_cast<int32_t>(src.size()), &n16, text.data(),
+                  static_cast<int32_t>(text.size()), &err);
+    EXPECT_TRUE(U_SUCCESS(err)) << "oracle given ill-formed text";
+    const int32_t n_low =
+        u_strToLower(low.data(), static_cast<int32_t>(low.size()), src.data(), n16, locale, &err);
+    EXPECT_TRUE(U_SUCCESS(err));
+    std::string out(4 * static_cast<std::size_t>(n_low) + 4, '\0');
+    int32_t n8 = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &n8, low.data(), n_low, &err);
+    EXPECT_TRUE(U_SUCCESS(err));
+    out.resize(static_cast<std::size_t>(n8));
+    return out;
+}
+
+std::string Utf8(UChar32 c) {
+    char buf[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buf, n, c);
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string Hex(const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+// Restores ICU's default locale when a test is done with it.
+class DefaultLocaleGuard {
+  public:
+    DefaultLocaleGuard() : saved_(uloc_getDefault()) {}
+    ~DefaultLocaleGuard() {
+        UErrorCode err = U_ZERO_ERROR;
+        uloc_setDefault(saved_.c_str(), &err);
+    }
+    static void Set(const char* id) {
+        UErrorCode err = U_ZERO_ERROR;
+        uloc_setDefault(id, &err);
+        ASSERT_TRUE(U_SUCCESS(err)) << id;
+    }
+
+  private:
+    std::string saved_;
+};
+
+// Locales with their own rules, one without any, and the root locale.
+constexpr const char* kLocales[] = {"", "tr", "az", "lt", "en_US"};
+
+// ---- Every code point ---------------------------------------------------------------------
+
+TEST(LowerCase, EveryCodePointAloneMatchesIcu) {
+    for (const char* locale : {"", "tr", "lt"}) {
+        SCOPED_TRACE(locale);
+        int failures = 0;
+        for (UChar32 c = 0; c <= 0x10FFFF && failures < 10; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const std::string text = Utf8(c);
+            const std::string got = StringUtils::u_tolower(text, locale);
+            const std::string want = Oracle(text, locale);
+            if (got != want) {
+                ADD_FAILURE() << "U+" << std::hex << c << ": got " << Hex(got) << "want "
+                              << Hex(want);
+                ++failures;
+            }
+        }
+    }
+}
+
+// Final sigma depends on whether the letters around it are cased, skipping case-ignorable
+// ones; every code point takes each of those places once.
+TEST(LowerCase, EveryCodePointAsSigmaContextMatchesIcu) {
+    const std::string sigma = "\xCE\xA3";
+    int failures = 0;
+    for (UChar32 c = 0; c <= 0x10FFFF && failures < 10; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string x = Utf8(c);
+        for (const std::string& text : {x + sigma, "A" + x + sigma, "A" + sigma + x,
+                                        "A" + sigma + x + "b", "A" + x + x + sigma + x + x}) {
+            const std::string got = StringUtils::u_tolower(text, "");
+            const std::string want = Oracle(text, "");
+            if (got != want) {
+                ADD_FAILURE() << "text " << Hex(text) << ": got " << Hex(got) << "want "
+                              << Hex(want);
+                ++failures;
+            }
+        }
+    }
+}
+
+// ---- Texts --------------------------------------------------------------------------------
+
+TEST(LowerCase, KnownTexts) {
+    struct Case {
+        const char* locale;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"",
+         "\xC3\x80"
+         "B\xC3\x87",
+         "\xC3\xA0"
+         "b\xC3\xA7"},  // ÀBÇ
+        {"", "HELLO, World 123", "hello, world 123"},
+        {"", std::string("AB\0CD\0", 6), std::string("ab\0cd\0", 6)},
+        {"", std::string("\xC3\x80\0\xC3\x80", 5), std::string("\xC3\xA0\0\xC3\xA0", 5)},
+        // İSTANBUL: U+0130 becomes i + U+0307 outside Turkic locales.
+        {"", "\xC4\xB0STANBUL", "i\xCC\x87stanbul"},
+        {"en_US", "\xC4\xB0STANBUL", "i\xCC\x87stanbul"},
+        {"tr", "\xC4\xB0STANBUL", "istanbul"},
+        {"tr", "DIYARBAKIR", "d\xC4\xB1yarbak\xC4\xB1r"},
+        {"az", "I", "\xC4\xB1"},
+        {"tr_TR", "I", "\xC4\xB1"},
+        // Final sigma: ΟΔΟΣ, Σ alone, Σ before a letter.
+        {"", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
+        {"", "\xCE\xA3", "\xCF\x83"},
+        {"", "\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + Hex(c.in));
+        EXPECT_EQ(StringUtils::u_tolower(c.in, c.locale), c.out);
+    }
+}
+
+// Texts where context matters: final sigma across case-ignorable marks and punctuation, dotted
+// capital I with combining marks, Lithuanian accented i, long runs that exceed the window the
+// fast path hands to ICU. Each under every locale, against ICU.
+TEST(LowerCase, ContextTextsMatchIcu) {
+    const std::string sigma = "\xCE\xA3", alpha = "\xCE\x91", acute = "\xCC\x81", ypo = "\xCD\x85",
+                      dot = "\xCC\x87", grave = "\xCC\x80";
+    std::vector<std::string> texts = {
+        "A" + sigma,
+        "A" + sigma + "'",
+        "A" + sigma + "'" + alpha,
+        "A'" + sigma,
+        "A" + acute + sigma + acute + " x",
+        alpha + ypo + sigma + ypo,
+        sigma + sigma + sigma,
+        "A" + sigma + sigma + " " + sigma + "." + sigma + "a",
+        alpha + sigma + "." + ".",
+        "\xC4\xB0" + acute + grave,
+        "\xC4\xB0" + dot,
+        "I" + dot + "X",
+        "I" + grave + dot,
+        "I" + ypo + dot,
+        "\xC3\x8C\xC3\x8D\xC4\xA8",
+        "J" + acute + "\xC4\xAE" + grave + "I" + acute,
+        "i" + dot + grave,
+        // Runs of case-ignorable code points longer than the fast path's window.
+        std::string("A") + std::string(100, '\'') + sigma,
+        "A" + sigma + std::string(100, '.') + "b",
+        "x " + std::string(300, ' ') + "A" + sigma + std::string(40, '\'') + sigma + " ",
+    };
+    std::string many;
+    for (int k = 0; k < 200; ++k) many += sigma + "'";
+    texts.push_back("A" + many);
+    for (const char* locale : kLocales) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(locale) + " " + Hex(text));
+            EXPECT_EQ(StringUtils::u_tolower(text, locale), Oracle(text, locale));
+            EXPECT_EQ(LowerWithIcu(text, locale), Oracle(text, locale));
+        }
+    }
+}
+
+// Mappings that make the text longer, enough of them to outgrow the first output buffer.
+TEST(LowerCase, GrowingTextsMatchIcu) {
+    std::string a, b;
+    for (int k = 0; k < 5000; ++k) a += "\xC8\xBA";   // U+023A (2 bytes) -> U+2C65 (3 bytes)
+    for (int k = 0; k < 5000; ++k) b += "x\xC4\xB0";  // U+0130 -> i + U+0307
+    for (const std::string& text : {a, b, std::string("\xC8\xBA"), a + "A\xCE\xA3"}) {
+        EXPECT_EQ(StringUtils::u_tolower(text, ""), Oracle(text, ""));
+        EXPECT_EQ(StringUtils::u_tolower(text, "tr"), Oracle(text, "tr"));
+    }
+}
+
+// ---- Ill-formed input ---------------------------------------------------------------------
+
+TEST(LowerCase, IllFormedInputComesBackUnchanged) {
+    const std::string bad[] = {
+        "\x80",                      // stray continuation byte
+        "\xBF",                      //
+        "\xC0\xAF",                  // overlong '/'
+        "\xC1\xBF",                  // overlong
+        "\xE0\x80\xAF",              // overlong, three bytes
+        "\xF0\x80\x80\xAF",          // overlong, four bytes
+        "\xED\xA0\x80",              // surrogate U+D800
+        "\xED\xBF\xBF",              // surrogate U+DFFF
+        "\xED\xA0\xBD\xED\xB2\xA9",  // surrogate pair written as UTF-8
+        "\xC3",                      // truncated
+        "\xE2\x82",                  // truncated
+        "\xF0\x9F\x98",              // truncated
+        "\xC3\x28",                  // continuation missing
+        "\xE2\x28\xA1",              //
+        "\xF4\x90\x80\x80",          // above U+10FFFF
+        "\xF5\x80\x80\x80",          // byte above 0xF4
+        "\xFE",                      //
+        "\xFF",                      //
+    };
+    // Where the fault sits: alone, after a long ASCII run (kernel path), after a letter and
+    // before one, inside final-sigma context, after a NUL.
+    const std::string ascii(70, 'Q');
+    for (const std::string& b : bad) {
+        const std::string texts[] = {
+            b,
+            ascii + b,
+            ascii + b + ascii,
+            "\xC3\x80" + b + "\xC3\x80",
+            "A\xCE\xA3" + b,
+            "A\xCE\xA3'" + b,
+            std::string("A\0", 2) + b,
+            "\xC4\xB0" + b,
+        };
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(Hex(text));
+            for (const char* locale : kLocales) {
+                EXPECT_EQ(StringUtils::u_tolower(text, locale), text) << locale;
+                EXPECT_EQ(LowerWithIcu(text, locale), text) << locale;
+            }
+            for (const LowerAsciiKernel& k : kLowerAsciiKernels) {
+                if (CpuSupports(k.required)) {
+                    EXPECT_EQ(LowerWith(k, text, ""), text) << k.name;
+                }
+            }
+        }
+    }
+}
+
+// Well-formed edge values around the ill-formed ones are accepted.
+TEST(LowerCase, WellFormedEdgesAreMapped) {
+    for (UChar32 c :
+         {0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x10000, 0x10FFFF}) {
+        const std::string text = std::string("A").append(Utf8(c)).append("B");
+        EXPECT_EQ(StringUtils::u_tolower(text, ""), std::string("a").append(Utf8(c)).append("b"))
+            << std::hex << c;
+    }
+}
+
+// ---- Kernels and the fast path ------------------------------------------------------------
+
+class LowerKernelTest : public ::testing::TestWithParam<LowerAsciiKernel> {
+  protected:
+    void SetUp() override {
+        if (!CpuSupports(GetParam().required)) GTEST_SKIP() << "CPU lacks " << GetParam().name;
+    }
+};
+
+// The raw kernel: lower-cases exactly the ASCII blocks it claims, on exact-size buffers.
+TEST_P(LowerKernelTest, KernelLowersWholeAsciiBlocks) {
+    std::mt19937 rng(7);
+    for (std::size_t n = 0; n < 300; ++n) {
+        for (int trial = 0; trial < 4; ++trial) {
+            auto src = std::make_unique<char[]>(n + 1);
+            for (std::size_t k = 0; k < n; ++k) src[k] = static_cast<char>(rng() % 128);
+            // Trials 1..3 plant a non-ASCII byte somewhere.
+            std::size_t bad = n;
+            if (trial > 0 && n > 0) {
+                bad = rng() % n;
+                src[bad] = static_cast<char>(0x80 | (rng() % 128));
+            }
+            auto dst = std::make_unique<char[]>(n + 1);
+            const std::size_t done = GetParam().lower(src.get(), n, dst.get());
+            ASSERT_LE(done, n);
+            ASSERT_LE(done, bad) << "went past a non-ASCII byte";
+            // It stops less than two 64-byte steps short of the first non-ASCII byte or end.
+            ASSERT_LT(bad - done, 128u) << "n=" << n;
+            for (std::size_t k = 0; k < done; ++k) {
+                const char c = src[k];
+                ASSERT_EQ(dst[k], c >= 'A' && c <= 'Z' ? c + 32 : c) << k;
+            }
+        }
+    }
+}
+
+// The whole fast path with this kernel, against the reference, with non-ASCII code points at
+// every offset around the block sizes, and on random mixes of every kind of code point.
+TEST_P(LowerKernelTest, MatchesReference) {
+    const std::string pieces[] = {
+        "\xC3\x80",
+        "\xC3\xA9",
+        "\xCE\xA3",
+        "\xCE\xB1",
+        "\xD0\x96",
+        "\xD0\xB6",
+        "\xE4\xB8\xAD",
+        "\xC4\xB0",
+        "\xC8\xBA",
+        "\xF0\x9F\x98\x80",
+        "\xF0\x90\x90\x80",
+        "\xCC\x81",
+        "\xCD\x85",
+        "'",
+        ".",
+        " ",
+        "I",
+        "i",
+        std::string(1, '\0'),
+        "\xE1\xBA\x9E",
+        "\xE2\x84\xAA",
+    };
+    for (std::size_t len : {31u, 32u, 33u, 63u, 64u, 65u, 130u}) {
+        for (std::size_t at = 0; at <= len; ++at) {
+            for (const std::string& p : {pieces[0], pieces[2], pieces[6], pieces[7]}) {
+                std::string text(len, 'X');
+                text.insert(at, p);
+                ASSERT_EQ(LowerWith(GetParam(), text, ""), LowerWithIcu(text, "")) << Hex(text);
+            }
+        }
+    }
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text;
+        const int count = static_cast<int>(rng() % 80);
+        for (int k = 0; k < count; ++k) {
+            if (rng() % 3 == 0) {
+                text += pieces[rng() % std::size(pieces)];
+            } else {
+                text.append(rng() % 40, static_cast<char>('A' + rng() % 58));
+            }
+        }
+        for (const char* locale : {"", "tr", "lt"}) {
+            ASSERT_EQ(LowerWith(GetParam(), text, locale), LowerWithIcu(text, locale))
+                << locale << " " << Hex(text);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, LowerKernelTest, ::testing::ValuesIn(kLowerAsciiKernels),
+                         [](const ::testing::TestParamInfo<LowerAsciiKernel>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// ---- The default locale -------------------------------------------------------------------
+
+TEST(LowerCase, FollowsTheDefaultLocaleAtEachCall) {
+    DefaultLocaleGuard guard;
+    const std::string text = "I\xC4\xB0 TITLE \xC3\x8C";  // I, İ, Ì
+    for (const char* locale : {"tr", "en_US", "lt", "az_AZ", "", "tr"}) {
+        SCOPED_TRACE(locale);
+        DefaultLocaleGuard::Set(locale);
+        EXPECT_EQ(StringUtils::u_tolower(text), Oracle(text, locale));
+        EXPECT_EQ(StringUtils::u_tolower(text, nullptr), Oracle(text, locale));
+        EXPECT_EQ(StringUtils::u_tolower(text, "en"), Oracle(text, "en"));
+    }
+    DefaultLocaleGuard::Set("tr");
+    EXPECT_EQ(StringUtils::u_tolower("ILIK"), "\xC4\xB1l\xC4\xB1k");
+    DefaultLocaleGuard::Set("en");
+    EXPECT_EQ(StringUtils::u_tolower("ILIK"), "ilik");
+}
+
+// Several threads, each with its own explicit locale (run under ThreadSanitizer too).
+TEST(LowerCase, ThreadsWithDifferentLocales) {
+    const std::string text = "DIYARBAKIR \xC4\xB0STANBUL \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xC3\x8C";
+    const char* locales[] = {"", "tr", "lt", "en", "tr", "el"};
+    std::vector<std::string> want;
+    for (const char* l : locales) want.push_back(Oracle(text, l));
+    std::vector<int> wrong(std::size(locales), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::size(locales); ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 500; ++k) {
+                wrong[t] += StringUtils::u_tolower(text, locales[t]) != want[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (std::size_t t = 0; t < std::size(locales); ++t) EXPECT_EQ(wrong[t], 0) << locales[t];
+}
+
+}  // namespace
+}  // namespace textkit::internal

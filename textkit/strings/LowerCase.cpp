@@ -1,0 +1,282 @@
+// StringUtils::u_tolower: ICU's full lower-casing of UTF-8 text, with fast paths for ASCII
+// blocks and for code points whose mapping needs no context.
+#include <unicode/uchar.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/LowerCase.h"
+
+namespace textkit::internal {
+
+const LowerAsciiKernel& ActiveLowerAsciiKernel() {
+    static const LowerAsciiKernel& kernel = SelectKernel(kLowerAsciiKernels);
+    return kernel;
+}
+
+namespace {
+
+enum class Status { kDone, kFull, kInvalid, kIcu };
+
+// Where the fast path stands: bytes of input consumed, bytes of output written, and how much
+// room the step that stopped with kFull asked for.
+struct Progress {
+    std::size_t in = 0;
+    std::size_t out = 0;
+    std::size_t need = 0;
+};
+
+// Decodes the well-formed UTF-8 sequence at s[i] (REQUIRES: i < n). Returns its length, or 0
+// when the bytes there are not well-formed.
+inline std::size_t Decode(const unsigned char* s, std::size_t i, std::size_t n, std::uint32_t& cp) {
+    const unsigned b0 = s[i];
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    if (b0 < 0xE0) {
+        if (b0 < 0xC2 || n - i < 2) return 0;
+        const unsigned b1 = s[i + 1] ^ 0x80u;
+        if (b1 > 0x3F) return 0;
+        cp = ((b0 & 0x1Fu) << 6) | b1;
+        return 2;
+    }
+    if (b0 < 0xF0) {
+        if (n - i < 3) return 0;
+        const unsigned b1 = s[i + 1] ^ 0x80u, b2 = s[i + 2] ^ 0x80u;
+        if ((b1 | b2) > 0x3F) return 0;
+        cp = ((b0 & 0x0Fu) << 12) | (b1 << 6) | b2;
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+        return 3;
+    }
+    if (b0 > 0xF4 || n - i < 4) return 0;
+    const unsigned b1 = s[i + 1] ^ 0x80u, b2 = s[i + 2] ^ 0x80u, b3 = s[i + 3] ^ 0x80u;
+    if ((b1 | b2 | b3) > 0x3F) return 0;
+    cp = ((b0 & 0x07u) << 18) | (b1 << 12) | (b2 << 6) | b3;
+    if (cp < 0x10000 || cp > 0x10FFFF) return 0;
+    return 4;
+}
+
+// The start of the code point that ends at s[end - 1], in text already checked up to `end`.
+inline std::size_t PreviousStart(const unsigned char* s, std::size_t end) {
+    std::size_t i = end - 1;
+    while (i > 0 && (s[i] & 0xC0) == 0x80) --i;
+    return i;
+}
+
+inline bool CaseIgnorable(std::uint32_t cp) {
+    return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASE_IGNORABLE) != 0;
+}
+
+// Appends the table's lower-case form of the well-formed, context-free text s[from, to).
+// False when a code point there needs context after all.
+bool AppendTableLower(const LowerTable& table, const unsigned char* s, std::size_t from,
+                      std::size_t to, std::string& out) {
+    while (from < to) {
+        std::uint32_t cp = 0;
+        const std::size_t len = Decode(s, from, to, cp);
+        if (len == 0) return false;
+        const LowerEntry& e = table.Lookup(cp);
+        if (e.kind == LowerEntry::kSame) {
+            out.append(reinterpret_cast<const char*>(s + from), len);
+        } else if (e.kind == LowerEntry::kMapped) {
+            for (unsigned k = 0; k < e.len; ++k)
+                out.push_back(static_cast<char>(e.bytes >> (8 * k)));
+        } else {
+            return false;
+        }
+        from += len;
+    }
+    return true;
+}
+
+// Longest stretch of case-ignorable code points searched on either side of a code point that
+// needs context, and longest run of such code points handed to ICU at once; beyond these the
+// whole text goes to ICU.
+constexpr int kMaxIgnorables = 32;
+constexpr std::size_t kMaxRunBytes = 256;
+
+// Maps the code point at s[i] (length `len`), whose table entry says it needs context, with
+// ICU. Final sigma looks backwards and forwards across case-ignorable code points for a cased
+// letter, so the window handed to ICU reaches from the nearest code point before it that is not
+// case-ignorable to the nearest such code point after it; code points that need context and
+// follow within that reach join the run. Only the run's own lower-case form is kept: the
+// context around it maps without context and is written by the table as usual.
+Status MapWithContext(const LowerTable& table, const char* localeId, const unsigned char* s,
+                      std::size_t n, std::size_t i, std::size_t len, std::string& run_out,
+                      std::size_t& run_end) {
+    // Backwards, over bytes already checked.
+    std::size_t begin = i;
+    for (int steps = 0; begin > 0; ++steps) {
+        if (steps > kMaxIgnorables) return Status::kIcu;
+        const std::size_t prev = PreviousStart(s, begin);
+        std::uint32_t cp = 0;
+        Decode(s, prev, begin, cp);
+        begin = prev;
+        if (!CaseIgnorable(cp)) break;
+    }
+    // Forwards, checking as we go.
+    run_end = i + len;
+    std::size_t end = run_end;
+    for (int steps = 0; end < n; ++steps) {
+        if (steps > kMaxIgnorables || end - i > kMaxRunBytes) return Status::kIcu;
+        std::uint32_t cp = 0;
+        const std::size_t l = Decode(s, end, n, cp);
+        if (l == 0) return Status::kInvalid;
+        if (table.Lookup(cp).kind == LowerEntry::kContext) {
+            run_end = end = end + l;
+            steps = 0;
+            continue;
+        }
+        end += l;
+        if (!CaseIgnorable(cp)) break;
+    }
+
+    std::string before, after;
+    if (!AppendTableLower(table, s, begin, i, before) ||
+        !AppendTableLower(table, s, run_end, end, after)) {
+        return Status::kIcu;
+    }
+
+    // The window in UTF-16; it is at most a few hundred bytes long.
+    UChar src[1024], low[4096];
+    char utf8[8192];
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n16 = 0;
+    u_strFromUTF8(src, 1024, &n16, reinterpret_cast<const char*>(s + begin),
+                  static_cast<int32_t>(end - begin), &err);
+    if (U_FAILURE(err)) return Status::kIcu;
+    err = U_ZERO_ERROR;
+    const int32_t n_low = u_strToLower(low, 4096, src, n16, localeId, &err);
+    if (U_FAILURE(err) || n_low > 4096) return Status::kIcu;
+    err = U_ZERO_ERROR;
+    int32_t n8 = 0;
+    u_strToUTF8(utf8, sizeof utf8, &n8, low, n_low, &err);
+    if (U_FAILURE(err) || n8 < 0 || static_cast<std::size_t>(n8) > sizeof utf8) {
+        return Status::kIcu;
+    }
+    const std::string_view mapped(utf8, static_cast<std::size_t>(n8));
+    if (mapped.size() < before.size() + after.size() || !mapped.starts_with(before) ||
+        !mapped.ends_with(after)) {
+        return Status::kIcu;
+    }
+    run_out.assign(mapped.substr(before.size(), mapped.size() - before.size() - after.size()));
+    return Status::kDone;
+}
+
+// Scalar stretch after an ASCII kernel call: short after a call that got somewhere, growing
+// while the kernel keeps finding non-ASCII bytes at once (text in other scripts).
+constexpr std::size_t kMinStretch = 32;
+constexpr std::size_t kMaxStretch = 1024;
+
+// The fast path, resumable: lower-cases s[p.in, n) into dst[p.out, cap). Returns kFull when
+// dst has no room left (p says where to go on, and how much room the next step needs),
+// kInvalid for ill-formed input, kIcu when the text must go to ICU whole.
+Status LowerFast(const LowerAsciiKernel& kernel, const LowerTable& table, const char* localeId,
+                 const unsigned char* s, std::size_t n, char* dst, std::size_t cap, Progress& p) {
+    std::size_t i = p.in, o = p.out;
+    std::size_t stretch = kMinStretch;
+    std::string run_out;
+    while (i < n) {
+        const std::size_t room = cap - o;
+        const std::size_t done = kernel.lower(reinterpret_cast<const char*>(s + i),
+                                              n - i < room ? n - i : room, dst + o);
+        i += done;
+        o += done;
+        stretch = done != 0 ? kMinStretch : (stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2);
+        const std::size_t stop = n - i < stretch ? n : i + stretch;
+        while (i < stop) {
+            // Every step writes at most four bytes (table entries are at most four long).
+            if (cap - o < 4) {
+                p = {i, o, 4};
+                return Status::kFull;
+            }
+            const unsigned b0 = s[i];
+            if (b0 < 0x80) {
+                dst[o++] = static_cast<char>(b0 - 'A' < 26u ? b0 + 0x20 : b0);
+                ++i;
+                continue;
+            }
+            std::uint32_t cp = 0;
+            const std::size_t len = Decode(s, i, n, cp);
+            if (len == 0) return Status::kInvalid;
+            const LowerEntry& e = table.Lookup(cp);
+            if (e.kind == LowerEntry::kMapped) {
+                std::memcpy(dst + o, &e.bytes, 4);  // little-endian: first byte lowest
+                o += e.len;
+            } else if (e.kind == LowerEntry::kSame) {
+                if (n - i >= 4) {
+                    std::memcpy(dst + o, s + i, 4);
+                } else {
+                    std::memcpy(dst + o, s + i, len);
+                }
+                o += len;
+            } else {
+                std::size_t run_end = 0;
+                const Status st = MapWithContext(table, localeId, s, n, i, len, run_out, run_end);
+                if (st != Status::kDone) return st;
+                if (cap - o < run_out.size() + 4) {
+                    p = {i, o, run_out.size() + 4};
+                    return Status::kFull;
+                }
+                std::memcpy(dst + o, run_out.data(), run_out.size());
+                o += run_out.size();
+                i = run_end;
+                continue;
+            }
+            i += len;
+        }
+    }
+    p = {i, o, 0};
+    return Status::kDone;
+}
+
+}  // namespace
+
+std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, const char* localeId) {
+    const char* id = localeId != nullptr ? localeId : uloc_getDefault();
+    if (id == nullptr) id = "";
+    const LowerTable& table = RootLowerTable();
+    if (!table.ok() || !RootLowerCasingLocale(id)) return LowerWithIcu(text, id);
+
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::string out;
+    Progress p;
+    Status status = Status::kDone;
+    // Most text keeps its length; grow only when a mapping makes it longer.
+    std::size_t cap = n + 8;
+    for (;;) {
+        out.resize_and_overwrite(cap, [&](char* dst, std::size_t count) {
+            status = LowerFast(kernel, table, id, s, n, dst, count, p);
+            return p.out;
+        });
+        if (status != Status::kFull) break;
+        // A table entry at most doubles its code point (two bytes at the least, four at most).
+        cap = p.out + 2 * (n - p.in) + p.need + 8;
+    }
+    switch (status) {
+        case Status::kDone:
+            return out;
+        case Status::kInvalid:
+            return std::string(text);
+        default:
+            return LowerWithIcu(text, id);
+    }
+}
+
+}  // namespace textkit::internal
+
+std::string StringUtils::u_tolower(const std::string& text) {
+    using namespace textkit::internal;
+    return LowerWith(ActiveLowerAsciiKernel(), text, nullptr);
+}
+
+std::string StringUtils::u_tolower(const std::string& text, const char* localeId) {
+    using namespace textkit::internal;
+    return LowerWith(ActiveLowerAsciiKernel(), text, localeId);
+}

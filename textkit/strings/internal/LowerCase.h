@@ -1,0 +1,111 @@
+// textkit/strings/internal/LowerCase.h: the pieces behind StringUtils::u_tolower.
+//
+// The public operation is exactly ICU's full lower-casing of the whole text under a locale; it
+// reaches that result three ways, chosen per call:
+//   - ASCII blocks are lower-cased by a SIMD kernel (LowerAsciiKernel), under every locale whose
+//     lower-casing is the root locale's (RootLowerCasingLocale);
+//   - other code points are looked up in a table built once from ICU's own case data
+//     (RootLowerTable), which holds every context-free mapping;
+//   - the few code points whose mapping depends on their neighbours (final sigma) are mapped by
+//     ICU on a small window that holds all the context ICU looks at.
+// Locales with their own rules (Turkish, Azeri, Lithuanian) take LowerWithIcu, the plain
+// three-step UTF-16 round trip over the whole text, which is also the reference the fast path
+// is tested against.
+#ifndef TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
+#define TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/strings/internal/LowerCaseKernels.h"
+
+namespace textkit::internal {
+
+// ---- ASCII kernels ------------------------------------------------------------------------
+
+struct LowerAsciiKernel {
+    const char* name;
+    unsigned required;                                                // CpuFeature bits
+    std::size_t (*lower)(const char* src, std::size_t n, char* dst);  // see LowerCaseKernels.h
+};
+
+inline constexpr LowerAsciiKernel kLowerAsciiKernels[] = {
+    {"avx2", kAvx2, LowerAsciiAvx2},
+    {"sse2", kSse2, LowerAsciiSse2},
+    {"portable", 0, LowerAsciiPortable},
+};
+
+// The best kernel for this CPU, chosen on the first call.
+const LowerAsciiKernel& ActiveLowerAsciiKernel();
+
+// ---- The code point table -----------------------------------------------------------------
+
+// What the table knows about one code point under the root locale.
+struct LowerEntry {
+    enum Kind : std::uint8_t {
+        kMapped = 0,   // lower-case form is `bytes` (UTF-8, first byte lowest), `len` bytes
+        kSame = 1,     // lower-case form is the code point itself
+        kContext = 2,  // mapping depends on the neighbours (or is too long): ask ICU
+    };
+    std::uint32_t bytes;
+    std::uint8_t len;
+    std::uint8_t kind;
+    std::uint16_t unused;
+};
+
+class LowerTable {
+  public:
+    static constexpr unsigned kBlockBits = 6;
+    static constexpr std::uint32_t kCodePoints = 0x110000;
+
+    // REQUIRES: cp < kCodePoints
+    const LowerEntry& Lookup(std::uint32_t cp) const {
+        return entries_[(static_cast<std::size_t>(index_[cp >> kBlockBits]) << kBlockBits) |
+                        (cp & ((1u << kBlockBits) - 1))];
+    }
+    // False when ICU could not provide its case data; callers then use LowerWithIcu.
+    bool ok() const { return ok_; }
+
+    // Built from ICU's root-locale case mappings, checked in several contexts.
+    static LowerTable FromIcu();
+
+  private:
+    std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
+    std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
+    bool ok_ = false;
+};
+
+// The table, built on first use (thread-safe).
+const LowerTable& RootLowerTable();
+
+// ---- Locales ------------------------------------------------------------------------------
+
+// True when ICU lower-cases text under `localeId` exactly as under the root locale (every
+// locale but those with their own lower-casing rules: Turkish, Azeri, Lithuanian). Decided by
+// asking ICU, cached per thread for the last locale id seen. REQUIRES: localeId != nullptr
+bool RootLowerCasingLocale(const char* localeId);
+
+// ---- Whole-text routes --------------------------------------------------------------------
+
+// True when `text` is well-formed UTF-8 (Unicode's Table 3-7: no overlong forms, surrogates,
+// code points above U+10FFFF or truncated sequences).
+bool IsWellFormedUtf8(std::string_view text);
+
+// The reference: strict UTF-8 to UTF-16 conversion, u_strToLower with `localeId` and
+// conversion back, on the whole text with explicit lengths (NUL bytes included). Returns the
+// input unchanged when it is ill-formed or when ICU reports a failure.
+// REQUIRES: localeId != nullptr ("" is the root locale)
+std::string LowerWithIcu(std::string_view text, const char* localeId);
+
+// The lower-case form of `text` under `localeId` (null: ICU's default locale at the time of
+// the call), with `kernel` for the ASCII blocks. The public operation passes the active
+// kernel; tests pass each supported one.
+std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, const char* localeId);
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H

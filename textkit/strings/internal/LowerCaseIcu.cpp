@@ -1,0 +1,293 @@
+// The ICU side of lower-casing: the code point table built from ICU's case data, the locale
+// check and the whole-text UTF-16 route.
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "textkit/strings/internal/LowerCase.h"
+
+namespace textkit::internal {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << LowerTable::kBlockBits;
+
+// ICU's full lower-case form of `src` under `localeId`, in UTF-16. Empty on failure, with
+// `ok` false.
+std::u16string IcuLower16(const std::u16string& src, const char* localeId, bool& ok) {
+    std::u16string out(src.size() * 3 + 4, u'\0');
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n =
+        u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                     reinterpret_cast<const UChar*>(src.data()), static_cast<int32_t>(src.size()),
+                     localeId, &err);
+    ok = U_SUCCESS(err) && n >= 0 && static_cast<std::size_t>(n) <= out.size();
+    if (!ok) return {};
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+void Append(std::u16string& s, UChar32 c) {
+    if (c <= 0xFFFF) {
+        s.push_back(static_cast<char16_t>(c));
+    } else {
+        s.push_back(static_cast<char16_t>(U16_LEAD(c)));
+        s.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+}
+
+// UTF-8 of a well-formed UTF-16 text into `bytes` (first byte lowest); false when it does not
+// fit in four bytes.
+bool PackUtf8(const std::u16string& s, std::uint32_t& bytes, std::uint8_t& len) {
+    char buf[16];
+    int32_t n = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8(buf, sizeof buf, &n, reinterpret_cast<const UChar*>(s.data()),
+                static_cast<int32_t>(s.size()), &err);
+    if (U_FAILURE(err) || n < 0 || n > 4) return false;
+    bytes = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(buf[k])) << (8 * k);
+    }
+    len = static_cast<std::uint8_t>(n);
+    return true;
+}
+
+// The entry for a code point that lower-casing may change: its root mapping alone and between
+// other letters must agree, or the code point is left to ICU with its context.
+LowerEntry ProbeCodePoint(UChar32 c) {
+    LowerEntry context{0, 0, LowerEntry::kContext, 0};
+    std::u16string alone;
+    Append(alone, c);
+    bool ok = false;
+    const std::u16string mapped = IcuLower16(alone, "", ok);
+    if (!ok) return context;
+    // Neighbours that are cased, upper and lower case, on either side.
+    static constexpr char16_t kNeighbours[] = {u'A', u'a'};
+    for (char16_t left : kNeighbours) {
+        for (int side = 0; side < 3; ++side) {
+            std::u16string probe;
+            std::u16string expected;
+            const char16_t low = u'a';
+            if (side != 1) {
+                probe.push_back(left);
+                expected.push_back(low);
+            }
+            probe += alone;
+            expected += mapped;
+            if (side != 0) {
+                probe.push_back(left);
+                expected.push_back(low);
+            }
+            if (IcuLower16(probe, "", ok) != expected || !ok) return context;
+        }
+    }
+    LowerEntry e{0, 0, LowerEntry::kMapped, 0};
+    if (!PackUtf8(mapped, e.bytes, e.len)) return context;
+    return e;
+}
+
+}  // namespace
+
+LowerTable LowerTable::FromIcu() {
+    LowerTable t;
+    t.index_.assign(kCodePoints >> kBlockBits, 0);
+    t.entries_.assign(kBlockSize, LowerEntry{0, 0, LowerEntry::kSame, 0});
+
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), &uset_close);
+    if (!set) return t;
+    uset_applyIntPropertyValue(set.get(), UCHAR_CHANGES_WHEN_LOWERCASED, 1, &err);
+    if (U_FAILURE(err)) return t;
+
+    const int32_t ranges = uset_getItemCount(set.get());
+    for (int32_t r = 0; r < ranges; ++r) {
+        UChar32 start = 0, end = 0;
+        err = U_ZERO_ERROR;
+        if (uset_getItem(set.get(), r, &start, &end, nullptr, 0, &err) != 0 || U_FAILURE(err)) {
+            return t;  // a string item, which this property never has
+        }
+        for (UChar32 c = start; c <= end; ++c) {
+            const auto cp = static_cast<std::uint32_t>(c);
+            std::uint16_t& block = t.index_[cp >> kBlockBits];
+            if (block == 0) {
+                if (t.entries_.size() / kBlockSize > 0xFFFF) return t;
+                block = static_cast<std::uint16_t>(t.entries_.size() / kBlockSize);
+                t.entries_.resize(t.entries_.size() + kBlockSize,
+                                  LowerEntry{0, 0, LowerEntry::kSame, 0});
+            }
+            t.entries_[(static_cast<std::size_t>(block) << kBlockBits) | (cp & (kBlockSize - 1))] =
+                ProbeCodePoint(c);
+        }
+    }
+    t.ok_ = true;
+    return t;
+}
+
+const LowerTable& RootLowerTable() {
+    static const LowerTable table = LowerTable::FromIcu();
+    return table;
+}
+
+// ---- Locales ------------------------------------------------------------------------------
+
+namespace {
+
+// Letters that the locales with their own rules lower-case otherwise than the root locale:
+// I and I with dot above (Turkish, Azeri), I, J and I with ogonek before accents and the
+// precomposed accented I (Lithuanian), plus sigma in both positions.
+constexpr char16_t kLocaleProbe[] =
+    u"I \u0130 I\u0307 i\u0307 \u00CC \u00CD \u0128 I\u0300 "
+    u"J\u0301 \u012E\u0301 \u0399\u0301 A\u03A3 \u03A3";
+
+bool ProbeLocale(const char* localeId) {
+    const std::u16string probe(kLocaleProbe);
+    bool ok_root = false, ok_locale = false;
+    const std::u16string root = IcuLower16(probe, "", ok_root);
+    const std::u16string here = IcuLower16(probe, localeId, ok_locale);
+    return ok_root && ok_locale && root == here;
+}
+
+}  // namespace
+
+bool RootLowerCasingLocale(const char* localeId) {
+    // ICU decides a locale's case rules from its id alone, so the answer for an id never
+    // changes; remembering the last one per thread makes the check a string comparison.
+    struct Cache {
+        char id[64];
+        std::size_t len = SIZE_MAX;
+        bool root_like = false;
+    };
+    thread_local Cache cache;
+    const std::size_t len = std::strlen(localeId);
+    if (len == cache.len && std::memcmp(cache.id, localeId, len) == 0) return cache.root_like;
+    const bool root_like = ProbeLocale(localeId);
+    if (len < sizeof cache.id) {
+        std::memcpy(cache.id, localeId, len);
+        cache.len = len;
+        cache.root_like = root_like;
+    }
+    return root_like;
+}
+
+// ---- Validation and the whole-text route --------------------------------------------------
+
+bool IsWellFormedUtf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Skip ASCII eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned b0 = s[i];
+        if (b0 < 0x80) {
+            ++i;
+        } else if (b0 < 0xC2) {
+            return false;  // continuation byte, or overlong two-byte form
+        } else if (b0 < 0xE0) {
+            if (n - i < 2 || (s[i + 1] & 0xC0) != 0x80) return false;
+            i += 2;
+        } else if (b0 < 0xF0) {
+            if (n - i < 3) return false;
+            const unsigned b1 = s[i + 1];
+            const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;  // no surrogates
+            if (b1 < lo || b1 > hi || (s[i + 2] & 0xC0) != 0x80) return false;
+            i += 3;
+        } else if (b0 < 0xF5) {
+            if (n - i < 4) return false;
+            const unsigned b1 = s[i + 1];
+            const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;  // no overlong forms
+            const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+            if (b1 < lo || b1 > hi || (s[i + 2] & 0xC0) != 0x80 || (s[i + 3] & 0xC0) != 0x80) {
+                return false;
+            }
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The three-step round trip on one piece of at most kMaxPiece bytes. False on failure.
+bool LowerPieceWithIcu(std::string_view piece, const char* localeId, std::string& out) {
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n16 = 0;
+    const auto len8 = static_cast<int32_t>(piece.size());
+    u_strFromUTF8(nullptr, 0, &n16, piece.data(), len8, &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
+    std::u16string src(static_cast<std::size_t>(n16), u'\0');
+    err = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(src.data()), n16, &n16, piece.data(), len8, &err);
+    if (U_FAILURE(err)) return false;
+
+    // Lower-casing can make the text longer; ask for the size first when the guess is short.
+    std::u16string lower(src.size() + src.size() / 2 + 8, u'\0');
+    err = U_ZERO_ERROR;
+    int32_t n_lower =
+        u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
+                     reinterpret_cast<const UChar*>(src.data()), n16, localeId, &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+        lower.assign(static_cast<std::size_t>(n_lower), u'\0');
+        err = U_ZERO_ERROR;
+        n_lower = u_strToLower(reinterpret_cast<UChar*>(lower.data()), n_lower,
+                               reinterpret_cast<const UChar*>(src.data()), n16, localeId, &err);
+    }
+    if (U_FAILURE(err) || n_lower < 0 || static_cast<std::size_t>(n_lower) > lower.size()) {
+        return false;
+    }
+
+    int32_t n8 = 0;
+    err = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &n8, reinterpret_cast<const UChar*>(lower.data()), n_lower, &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
+    const std::size_t base = out.size();
+    out.resize(base + static_cast<std::size_t>(n8));
+    err = U_ZERO_ERROR;
+    u_strToUTF8(out.data() + base, n8, &n8, reinterpret_cast<const UChar*>(lower.data()), n_lower,
+                &err);
+    return U_SUCCESS(err);
+}
+
+// ICU counts in int32_t, and lower-casing may triple the UTF-16 length: longer texts are cut
+// into pieces of at most this many bytes.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 28;
+
+}  // namespace
+
+std::string LowerWithIcu(std::string_view text, const char* localeId) {
+    if (!IsWellFormedUtf8(text)) return std::string(text);
+    std::string out;
+    std::size_t at = 0;
+    while (text.size() - at > kMaxPiece) {
+        // Cut after a space or line break: no case rule looks across one (a space is cased
+        // neither way and is not case-ignorable), so each piece maps as it would in place.
+        std::size_t cut = text.find_last_of(" \n", at + kMaxPiece - 1);
+        if (cut == std::string_view::npos || cut < at) return std::string(text);
+        ++cut;
+        if (!LowerPieceWithIcu(text.substr(at, cut - at), localeId, out)) {
+            return std::string(text);
+        }
+        at = cut;
+    }
+    if (!LowerPieceWithIcu(text.substr(at), localeId, out)) return std::string(text);
+    return out;
+}
+
+}  // namespace textkit::internal
