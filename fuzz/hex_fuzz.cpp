@@ -1,12 +1,15 @@
 // Fuzz target for the hexadecimal text operations: isHexString (result and digit count) and
 // fromHexString against a plain reference, toHexString against its definition, and
-// fromHexString(toHexString(x)) == x.
+// fromHexString(toHexString(x)) == x; through the public calls and through every kernel this
+// CPU supports.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/HexText.h"
 
 namespace {
 
@@ -81,5 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     FUZZ_CHECK(StringUtils::fromHexString(upper) == s);
+
+    using namespace textkit::internal;
+    ForEachSupportedKernel(kHexKernels, [&](const HexKernel& kernel) {
+        std::size_t digits = 12345;
+        FUZZ_CHECK(IsHexStringWith(kernel, s, &digits) == expected);
+        FUZZ_CHECK(digits == static_cast<std::size_t>(expectedCount));
+        FUZZ_CHECK(FromHexStringWith(kernel, s) == decoded);
+        FUZZ_CHECK(ToHexStringWith(kernel, s) == encoded);
+        FUZZ_CHECK(FromHexStringWith(kernel, encoded) == s);
+        FUZZ_CHECK(FromHexStringWith(kernel, upper) == s);
+    });
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target for Unicode lower-casing: never crashes; text that is not well-formed UTF-8 comes
 // back unchanged; well-formed text gives exactly what ICU's own UTF-16 case mapping gives for
-// the same locale (the whole text, NUL bytes included).
+// the same locale (the whole text, NUL bytes included); through the public calls and with every
+// ASCII kernel this CPU supports.
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
@@ -10,13 +11,15 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/LowerCase.h"
 
 namespace {
 
 // Well-formed UTF-8 by the Unicode standard's table of well-formed byte sequences: no
 // overlong forms, no surrogates, nothing above U+10FFFF, no truncated sequence.
-bool IsWellFormedUtf8(const std::string& s) {
+bool RefWellFormedUtf8(const std::string& s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -95,15 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string byDefault = StringUtils::u_tolower(text);
     const std::string byLocale = StringUtils::u_tolower(text, locale);
 
-    if (!IsWellFormedUtf8(text)) {
-        FUZZ_CHECK(byDefault == text);
-        FUZZ_CHECK(byLocale == text);
-        return 0;
+    std::string expectedByLocale = text, expectedByDefault = text;
+    if (RefWellFormedUtf8(text)) {
+        FUZZ_CHECK(IcuLower(text, locale, &expectedByLocale));
+        FUZZ_CHECK(IcuLower(text, nullptr, &expectedByDefault));
     }
-    std::string expected;
-    FUZZ_CHECK(IcuLower(text, locale, &expected));
-    FUZZ_CHECK(byLocale == expected);
-    FUZZ_CHECK(IcuLower(text, nullptr, &expected));
-    FUZZ_CHECK(byDefault == expected);
+    FUZZ_CHECK(byLocale == expectedByLocale);
+    FUZZ_CHECK(byDefault == expectedByDefault);
+
+    using namespace textkit::internal;
+    ForEachSupportedKernel(kLowerAsciiKernels, [&](const LowerAsciiKernel& kernel) {
+        FUZZ_CHECK(LowerWith(kernel, text, locale) == expectedByLocale);
+        FUZZ_CHECK(LowerWith(kernel, text, nullptr) == expectedByDefault);
+    });
     return 0;
 }

@@ -1,7 +1,8 @@
 // Fuzz target for the text operations: trim, trimEnd, split, splitToKeyValueMap, join, the
 // prefix/suffix/substring tests, both replace overloads and reverse, each against a plain
 // reference written step by step from its contract, plus the identities that tie them together
-// (join of split is the input; outputs may alias inputs).
+// (join of split is the input; outputs may alias inputs). Every substring-search kernel this
+// CPU supports is held against a position-by-position search.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/SearchKernels.h"
 
 namespace {
 
@@ -84,11 +87,15 @@ bool MatchesAt(const std::string& s, std::size_t pos, const std::string& part) {
     return true;
 }
 
-bool RefContains(const std::string& s, const std::string& part) {
+std::size_t RefFind(const std::string& s, const std::string& part) {
     for (std::size_t pos = 0; pos <= s.size(); ++pos) {
-        if (MatchesAt(s, pos, part)) return true;
+        if (MatchesAt(s, pos, part)) return pos;
     }
-    return false;
+    return std::string::npos;
+}
+
+bool RefContains(const std::string& s, const std::string& part) {
+    return RefFind(s, part) != std::string::npos;
 }
 
 std::string RefReplaceChar(const std::string& s, char from, char to) {
@@ -168,6 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(StringUtils::replace(s, delimiter, keyValueDelimiter) ==
                RefReplaceChar(s, delimiter, keyValueDelimiter));
     FUZZ_CHECK(StringUtils::replace(s, from, to) == RefReplace(s, from, to));
+
+    using namespace textkit::internal;
+    ForEachSupportedKernel(kSearchKernels, [&](const SearchKernel& kernel) {
+        for (const std::string& needle : {from, to, chars}) {
+            if (needle.empty()) continue;
+            const std::size_t expectedAt = RefFind(s, needle);
+            const std::size_t at = kernel.find(s.data(), s.size(), needle.data(), needle.size());
+            FUZZ_CHECK(at == (expectedAt == std::string::npos ? kNotFound : expectedAt));
+        }
+    });
 
     const std::string reversed = StringUtils::reverse(s);
     FUZZ_CHECK(reversed.size() == s.size());
