@@ -1,0 +1,49 @@
+// Every set of bulk loops the block codecs can run with on this CPU, for tests and benchmarks.
+#ifndef TEXTKIT_TESTS_CODEC_BLOCKCODECTESTKERNELS_H
+#define TEXTKIT_TESTS_CODEC_BLOCKCODECTESTKERNELS_H
+
+#include <string>
+#include <vector>
+
+#include "textkit/codec/BlockCodec.h"
+#include "textkit/codec/internal/BlockCodecImpl.h"
+#include "textkit/codec/internal/BlockKernels.h"
+
+namespace textkit::test {
+
+struct NamedLoops {
+    std::string name;
+    internal::BulkLoops loops;
+};
+
+// The bulk loops of every kernel this CPU supports for `e`, most demanding first, then none
+// at all (the portable code alone).
+inline std::vector<NamedLoops> LoopsFor(Encoding e) {
+    std::vector<NamedLoops> all;
+    switch (e) {
+        case Encoding::Base16:
+            internal::ForEachSupportedKernel(internal::kBase16Kernels, [&](const auto& k) {
+                all.push_back({std::string("base16 ") + k.name, {k.encode, k.decode}});
+            });
+            break;
+        case Encoding::Base32:
+            internal::ForEachSupportedKernel(internal::kBase32Kernels, [&](const auto& k) {
+                all.push_back({std::string("base32 ") + k.name, {k.encode, k.decode}});
+            });
+            break;
+        case Encoding::Base32Hex:
+            internal::ForEachSupportedKernel(internal::kBase32Kernels, [&](const auto& k) {
+                all.push_back({std::string("base32hex ") + k.name, {k.encodeHex, k.decodeHex}});
+            });
+            break;
+        case Encoding::Base64:
+        case Encoding::Base64Url:
+            break;
+    }
+    all.push_back({"no bulk loop", {nullptr, nullptr}});
+    return all;
+}
+
+}  // namespace textkit::test
+
+#endif  // TEXTKIT_TESTS_CODEC_BLOCKCODECTESTKERNELS_H

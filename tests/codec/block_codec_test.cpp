@@ -1,0 +1,594 @@
+// The strict RFC 4648 block codecs: the RFC's vectors, every kernel against the plain
+// reference, and the exact status and offset of every kind of bad input.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codec/BlockCodecTestKernels.h"
+#include "textkit/codec/BlockCodec.h"
+#include "textkit/codec/internal/BlockCodecImpl.h"
+
+namespace textkit {
+namespace {
+
+using internal::BulkLoops;
+
+constexpr Encoding kAll[] = {Encoding::Base16, Encoding::Base32, Encoding::Base32Hex,
+                             Encoding::Base64, Encoding::Base64Url};
+constexpr Padding kPaddings[] = {Padding::Required, Padding::Forbidden, Padding::Optional};
+
+const char* PaddingName(Padding p) {
+    return p == Padding::Required ? "required" : p == Padding::Forbidden ? "forbidden" : "optional";
+}
+
+unsigned GroupChars(Encoding e) {
+    return e == Encoding::Base16 ? 2 : e == Encoding::Base64 || e == Encoding::Base64Url ? 4 : 8;
+}
+unsigned GroupBytes(Encoding e) {
+    return e == Encoding::Base16 ? 1 : e == Encoding::Base64 || e == Encoding::Base64Url ? 3 : 5;
+}
+
+// The numbers of data characters a last group may have (RFC 4648 sections 4 to 8).
+bool ValidTailLength(Encoding e, std::size_t k) {
+    switch (GroupChars(e)) {
+        case 2:
+            return k == 0;
+        case 4:
+            return k == 0 || k == 2 || k == 3;
+        default:
+            return k == 0 || k == 2 || k == 4 || k == 5 || k == 7;
+    }
+}
+
+std::string RandomBytes(std::size_t n, std::mt19937& rng) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 255);
+    return s;
+}
+
+std::string Unpadded(std::string s) {
+    while (!s.empty() && s.back() == '=') s.pop_back();
+    return s;
+}
+
+std::string ReferenceEncode(Encoding e, const std::string& bytes, bool pad) {
+    std::string out(bytes.size() * 2 + 8, '\0');
+    out.resize(internal::ReferenceEncode(e, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         bytes.size(), out.data(), pad));
+    return out;
+}
+
+std::string Describe(const DecodeResult& r) {
+    return std::string(DescribeStatus(r.status)) + " at " + std::to_string(r.offset) +
+           ", written " + std::to_string(r.written);
+}
+
+bool Same(const DecodeResult& a, const DecodeResult& b) {
+    return a.status == b.status && a.offset == b.offset && a.written == b.written;
+}
+
+// Decodes `text` every way there is (public Decode, Validate and DecodeToString, the reference,
+// and DecodeWith with every kernel), each into a buffer of exactly DecodedLength bytes, checks
+// that all agree and that the bytes before `written` are the same everywhere, and returns the
+// verdict with the decoded bytes (empty on failure).
+DecodeResult DecodeEveryWay(Encoding e, const std::string& text, Padding padding,
+                            std::string* bytes) {
+    const std::size_t room = DecodedLength(e, text.data(), text.size());
+    EXPECT_LE(room, MaxDecodedLength(e, text.size()));
+    std::vector<unsigned char> ref(room);
+    const DecodeResult expected =
+        internal::ReferenceDecode(e, text.data(), text.size(), ref.data(), padding);
+    const std::string good(reinterpret_cast<const char*>(ref.data()), expected.written);
+
+    std::vector<unsigned char> out(room);
+    const DecodeResult r = Decode(e, text.data(), text.size(), out.data(), padding);
+    EXPECT_TRUE(Same(r, expected))
+        << "Decode: " << Describe(r) << "; reference " << Describe(expected);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), r.written), good);
+    const DecodeResult v = Validate(e, text.data(), text.size(), padding);
+    EXPECT_TRUE(Same(v, expected)) << "Validate: " << Describe(v);
+
+    std::string viaString = "left over";
+    const DecodeResult s = DecodeToString(e, text, &viaString, padding);
+    EXPECT_TRUE(Same(s, expected)) << "DecodeToString: " << Describe(s);
+    EXPECT_EQ(viaString, expected ? good : std::string());
+
+    for (const test::NamedLoops& k : test::LoopsFor(e)) {
+        const internal::BlockTraits& t = *internal::TraitsOf(e);
+        std::vector<unsigned char> buf(room);
+        const DecodeResult d =
+            internal::DecodeWith(t, k.loops, text.data(), text.size(), buf.data(), padding);
+        EXPECT_TRUE(Same(d, expected)) << k.name << ": " << Describe(d);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf.data()), d.written), good)
+            << k.name;
+        const DecodeResult dv =
+            internal::DecodeWith(t, k.loops, text.data(), text.size(), nullptr, padding);
+        EXPECT_TRUE(Same(dv, expected)) << k.name << " validating: " << Describe(dv);
+    }
+    *bytes = expected ? good : std::string();
+    return expected;
+}
+
+// Expects `text` to be rejected (or accepted, for Ok) with this status and offset.
+void ExpectVerdict(Encoding e, const std::string& text, Padding padding, DecodeStatus status,
+                   std::size_t offset) {
+    SCOPED_TRACE(std::string(EncodingName(e)) + " \"" + text + "\" padding " +
+                 PaddingName(padding));
+    std::string bytes;
+    const DecodeResult r = DecodeEveryWay(e, text, padding, &bytes);
+    EXPECT_EQ(r.status, status) << Describe(r);
+    EXPECT_EQ(r.offset, offset) << Describe(r);
+    EXPECT_EQ(bool(r), status == DecodeStatus::Ok);
+    // The whole groups before the fault are written (fewer if the fault follows the padding).
+    if (!r) {
+        EXPECT_LE(r.written, offset / GroupChars(e) * GroupBytes(e));
+        if (status == DecodeStatus::BadCharacter && text.find('=') >= offset) {
+            EXPECT_EQ(r.written, offset / GroupChars(e) * GroupBytes(e));
+        }
+    }
+}
+
+// --- RFC 4648 section 10, plus the characters where the alphabets differ ---------------------
+
+struct Vector {
+    Encoding encoding;
+    std::string bytes;
+    std::string text;  // padded
+};
+
+const std::vector<Vector>& Vectors() {
+    static const std::vector<Vector> v = {
+        {Encoding::Base64, "", ""},
+        {Encoding::Base64, "f", "Zg=="},
+        {Encoding::Base64, "fo", "Zm8="},
+        {Encoding::Base64, "foo", "Zm9v"},
+        {Encoding::Base64, "foob", "Zm9vYg=="},
+        {Encoding::Base64, "fooba", "Zm9vYmE="},
+        {Encoding::Base64, "foobar", "Zm9vYmFy"},
+        {Encoding::Base64, "\xfb\xff\xbf", "+/+/"},
+        {Encoding::Base64Url, "", ""},
+        {Encoding::Base64Url, "f", "Zg=="},
+        {Encoding::Base64Url, "fo", "Zm8="},
+        {Encoding::Base64Url, "foo", "Zm9v"},
+        {Encoding::Base64Url, "foob", "Zm9vYg=="},
+        {Encoding::Base64Url, "fooba", "Zm9vYmE="},
+        {Encoding::Base64Url, "foobar", "Zm9vYmFy"},
+        {Encoding::Base64Url, "\xfb\xff\xbf", "-_-_"},
+        {Encoding::Base64Url, "\xff", "_w=="},
+        {Encoding::Base32, "", ""},
+        {Encoding::Base32, "f", "MY======"},
+        {Encoding::Base32, "fo", "MZXQ===="},
+        {Encoding::Base32, "foo", "MZXW6==="},
+        {Encoding::Base32, "foob", "MZXW6YQ="},
+        {Encoding::Base32, "fooba", "MZXW6YTB"},
+        {Encoding::Base32, "foobar", "MZXW6YTBOI======"},
+        {Encoding::Base32, "\xff\xff\xff\xff\xff", "77777777"},
+        {Encoding::Base32Hex, "", ""},
+        {Encoding::Base32Hex, "f", "CO======"},
+        {Encoding::Base32Hex, "fo", "CPNG===="},
+        {Encoding::Base32Hex, "foo", "CPNMU==="},
+        {Encoding::Base32Hex, "foob", "CPNMUOG="},
+        {Encoding::Base32Hex, "fooba", "CPNMUOJ1"},
+        {Encoding::Base32Hex, "foobar", "CPNMUOJ1E8======"},
+        {Encoding::Base32Hex, "\xff\xff\xff\xff\xff", "VVVVVVVV"},
+        {Encoding::Base16, "", ""},
+        {Encoding::Base16, "f", "66"},
+        {Encoding::Base16, "fo", "666F"},
+        {Encoding::Base16, "foo", "666F6F"},
+        {Encoding::Base16, "foob", "666F6F62"},
+        {Encoding::Base16, "fooba", "666F6F6261"},
+        {Encoding::Base16, "foobar", "666F6F626172"},
+        {Encoding::Base16, std::string("\x00\x9a\xff", 3), "009AFF"},
+    };
+    return v;
+}
+
+TEST(BlockCodec, EncodesTheRfcVectors) {
+    for (const Vector& v : Vectors()) {
+        SCOPED_TRACE(std::string(EncodingName(v.encoding)) + " \"" + v.text + "\"");
+        EXPECT_EQ(EncodeToString(v.encoding, v.bytes), v.text);
+        EXPECT_EQ(EncodeToString(v.encoding, v.bytes, false), Unpadded(v.text));
+        EXPECT_EQ(ReferenceEncode(v.encoding, v.bytes, true), v.text);
+        EXPECT_EQ(EncodedLength(v.encoding, v.bytes.size()), v.text.size());
+        EXPECT_EQ(EncodedLength(v.encoding, v.bytes.size(), false), Unpadded(v.text).size());
+        // Raw buffer of exactly the encoded length.
+        std::vector<char> out(v.text.size());
+        EXPECT_EQ(Encode(v.encoding, v.bytes.data(), v.bytes.size(), out.data()), v.text.size());
+        EXPECT_EQ(std::string(out.begin(), out.end()), v.text);
+    }
+}
+
+TEST(BlockCodec, DecodesTheRfcVectorsUnderEachPaddingRule) {
+    for (const Vector& v : Vectors()) {
+        const std::string bare = Unpadded(v.text);
+        const bool padded = bare != v.text;
+        for (Padding p : kPaddings) {
+            SCOPED_TRACE(std::string(EncodingName(v.encoding)) + " \"" + v.text + "\" " +
+                         PaddingName(p));
+            std::string bytes;
+            const DecodeResult r = DecodeEveryWay(v.encoding, v.text, p, &bytes);
+            if (padded && p == Padding::Forbidden) {
+                EXPECT_EQ(r.status, DecodeStatus::BadPadding);
+                EXPECT_EQ(r.offset, bare.size());
+            } else {
+                EXPECT_TRUE(r) << Describe(r);
+                EXPECT_EQ(bytes, v.bytes);
+                EXPECT_EQ(r.written, v.bytes.size());
+                EXPECT_EQ(r.offset, v.text.size());
+            }
+            const DecodeResult u = DecodeEveryWay(v.encoding, bare, p, &bytes);
+            if (padded && p == Padding::Required) {
+                EXPECT_EQ(u.status, DecodeStatus::BadPadding);
+                EXPECT_EQ(u.offset, bare.size());
+            } else {
+                EXPECT_TRUE(u) << Describe(u);
+                EXPECT_EQ(bytes, v.bytes);
+            }
+        }
+    }
+}
+
+TEST(BlockCodec, Base16ReadsEitherCaseAndWritesUpperCase) {
+    std::string bytes;
+    ASSERT_TRUE(DecodeToString(Encoding::Base16, "deadBEEFc0fE", &bytes));
+    EXPECT_EQ(bytes, "\xde\xad\xbe\xef\xc0\xfe");
+    EXPECT_EQ(EncodeToString(Encoding::Base16, bytes), "DEADBEEFC0FE");
+    // Every byte value, both cases.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string upper = EncodeToString(Encoding::Base16, all);
+    std::string lower = upper;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+    for (const std::string& text : {upper, lower}) {
+        const DecodeResult r = DecodeEveryWay(Encoding::Base16, text, Padding::Required, &bytes);
+        EXPECT_TRUE(r) << Describe(r);
+        EXPECT_EQ(bytes, all);
+    }
+}
+
+// --- every kernel against the reference -----------------------------------------------------
+
+// Lengths from 0 to 300, and around the block sizes of the bulk loops (16 to 64 bytes or
+// characters a step, some with a slack of one more block) up to a few KiB.
+std::vector<std::size_t> InterestingLengths() {
+    std::set<std::size_t> n;
+    for (std::size_t i = 0; i <= 300; ++i) n.insert(i);
+    for (std::size_t block : {12u, 15u, 20u, 24u, 30u, 32u, 40u, 48u, 60u, 64u, 96u, 120u}) {
+        for (std::size_t m = 1; m * block < 4200; m = m < 8 ? m + 1 : m * 2 + 1) {
+            for (std::size_t d = 0; d < 3; ++d) {
+                n.insert(m * block + d);
+                if (m * block >= d) n.insert(m * block - d);
+            }
+        }
+    }
+    return {n.begin(), n.end()};
+}
+
+TEST(BlockCodec, EveryKernelMatchesTheReferenceOnRandomData) {
+    std::mt19937 rng(7);
+    const std::vector<std::size_t> lengths = InterestingLengths();
+    for (Encoding e : kAll) {
+        const internal::BlockTraits& t = *internal::TraitsOf(e);
+        for (std::size_t n : lengths) {
+            const std::string bytes = RandomBytes(n, rng);
+            for (bool pad : {true, false}) {
+                SCOPED_TRACE(std::string(EncodingName(e)) + " n=" + std::to_string(n) +
+                             (pad ? " padded" : " unpadded"));
+                const std::string text = ReferenceEncode(e, bytes, pad);
+                ASSERT_EQ(EncodedLength(e, n, pad), text.size());
+                ASSERT_EQ(EncodeToString(e, bytes, pad), text);
+                // Exact-size heap buffers, so AddressSanitizer sees a stray read or write.
+                std::vector<unsigned char> in(bytes.begin(), bytes.end());
+                for (const test::NamedLoops& k : test::LoopsFor(e)) {
+                    std::vector<char> out(text.size());
+                    ASSERT_EQ(internal::EncodeWith(t, k.loops, in.data(), n, out.data(), pad),
+                              text.size())
+                        << k.name;
+                    ASSERT_EQ(std::string(out.begin(), out.end()), text) << k.name;
+                }
+                std::string back;
+                const Padding rule = pad ? Padding::Required : Padding::Forbidden;
+                const DecodeResult r = DecodeEveryWay(e, text, rule, &back);
+                ASSERT_TRUE(r) << Describe(r);
+                ASSERT_EQ(back, bytes);
+            }
+        }
+    }
+}
+
+// A bad character at every position of a text, long enough for the bulk loops, and at the
+// positions around the validation slices of a long one: the fault is found exactly there,
+// whatever kernel found the block it is in.
+TEST(BlockCodec, FindsABadCharacterAtEveryPosition) {
+    std::mt19937 rng(11);
+    for (Encoding e : kAll) {
+        // 100 characters, or the next whole number of Base32 groups.
+        const std::size_t bytes = e == Encoding::Base16 ? 50 : GroupChars(e) == 4 ? 75 : 65;
+        const std::string text = EncodeToString(e, RandomBytes(bytes, rng));
+        // "-" is Base64url's, "+" Base64's, "a" lower case, "\n" and " " white space.
+        for (char bad : {'*', '\n', ' ', '\0', '\x80', '\xff', '-', '+', '.'}) {
+            if (internal::TraitsOf(e)->values[static_cast<unsigned char>(bad)] >= 0) continue;
+            for (std::size_t p = 0; p < text.size(); ++p) {
+                std::string t = text;
+                t[p] = bad;
+                ExpectVerdict(e, t, Padding::Required, DecodeStatus::BadCharacter, p);
+            }
+        }
+        // Lower case is not in the Base32 alphabets.
+        if (e == Encoding::Base32 || e == Encoding::Base32Hex) {
+            std::string t = text;
+            t[17] = 'a';
+            ExpectVerdict(e, t, Padding::Optional, DecodeStatus::BadCharacter, 17);
+        }
+        const std::string longText = EncodeToString(e, RandomBytes(12000, rng));
+        for (std::size_t p : {std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                              std::size_t{8191}, std::size_t{8200}, longText.size() - 20}) {
+            std::string t = longText;
+            t[p] = '!';
+            ExpectVerdict(e, t, Padding::Required, DecodeStatus::BadCharacter, p);
+        }
+    }
+}
+
+// "=" at every position of a text of zero-valued characters: it is misplaced right there
+// unless a last group may end at that point; then, with padding allowed, the fault is the data
+// character after it.
+TEST(BlockCodec, FindsMisplacedPaddingAtEveryPosition) {
+    for (Encoding e :
+         {Encoding::Base32, Encoding::Base32Hex, Encoding::Base64, Encoding::Base64Url}) {
+        const char zero = internal::TraitsOf(e)->alphabet[0];
+        const std::string text(e == Encoding::Base64 || e == Encoding::Base64Url ? 40 : 48, zero);
+        for (Padding padding : kPaddings) {
+            for (std::size_t p = 0; p < text.size(); ++p) {
+                std::string t = text;
+                t[p] = '=';
+                const std::size_t k = p % GroupChars(e);
+                const bool endsHere = k != 0 && ValidTailLength(e, k);
+                const std::size_t at = endsHere && padding != Padding::Forbidden ? p + 1 : p;
+                // ... except where "=" is the one pad character the last group needs.
+                const bool complete = at == t.size() && k == GroupChars(e) - 1;
+                ExpectVerdict(e, t, padding, complete ? DecodeStatus::Ok : DecodeStatus::BadPadding,
+                              at);
+            }
+        }
+    }
+    // Base16 has no padding: "=" is just a character outside the alphabet.
+    for (Padding padding : kPaddings) {
+        ExpectVerdict(Encoding::Base16, "41=", padding, DecodeStatus::BadCharacter, 2);
+        ExpectVerdict(Encoding::Base16, "4=", padding, DecodeStatus::BadCharacter, 1);
+    }
+}
+
+struct BadCase {
+    Encoding encoding;
+    const char* text;
+    Padding padding;
+    DecodeStatus status;
+    std::size_t offset;
+};
+
+TEST(BlockCodec, RejectsEveryPaddingMistakeAtTheRightPlace) {
+    using enum DecodeStatus;
+    const Encoding b64 = Encoding::Base64, b32 = Encoding::Base32, hex = Encoding::Base32Hex;
+    const Padding req = Padding::Required, forb = Padding::Forbidden, opt = Padding::Optional;
+    const BadCase cases[] = {
+        {b64, "TQ", req, BadPadding, 2},          // missing
+        {b64, "TWE", req, BadPadding, 3},         // missing
+        {b64, "TQ=", req, BadPadding, 3},         // incomplete
+        {b64, "TQ=", opt, BadPadding, 3},         // incomplete even when optional
+        {b64, "TQ=", forb, BadPadding, 2},        // forbidden
+        {b64, "TWE=", forb, BadPadding, 3},       // forbidden
+        {b64, "TQ===", req, BadPadding, 4},       // one too many
+        {b64, "TWE==", opt, BadPadding, 4},       // one too many
+        {b64, "TWFu=", req, BadPadding, 4},       // after a whole group
+        {b64, "TWFu====", req, BadPadding, 4},    // a whole group of padding
+        {b64, "====", opt, BadPadding, 0},        // nothing but padding
+        {b64, "=", req, BadPadding, 0},           //
+        {b64, "T===", req, BadPadding, 1},        // after one character, which holds no byte
+        {b64, "T=", forb, BadPadding, 1},         //
+        {b64, "TQ=A", req, BadPadding, 3},        // data inside the padding
+        {b64, "TQ=*", req, BadCharacter, 3},      // a bad character inside the padding
+        {b64, "TQ==TQ==", req, BadPadding, 4},    // data after the padding
+        {b64, "TQ==TQ", opt, BadPadding, 4},      //
+        {b64, "TQ==\n", req, BadCharacter, 4},    // no line break at the end either
+        {b64, "TWE=\r\n", opt, BadCharacter, 4},  //
+        {b64, "TQ==", forb, BadPadding, 2},       //
+        {b32, "MY", req, BadPadding, 2},          // missing
+        {b32, "MY=====", req, BadPadding, 7},     // incomplete
+        {b32, "MY=======", req, BadPadding, 8},   // one too many
+        {b32, "M=======", req, BadPadding, 1},    // one character holds no byte
+        {b32, "MZX=====", req, BadPadding, 3},    // three characters end no byte
+        {b32, "MZXW6Y==", req, BadPadding, 6},    // nor do six
+        {b32, "MZXW6YQ", req, BadPadding, 7},     // missing
+        {b32, "MZXW6YQ=", forb, BadPadding, 7},   // forbidden
+        {b32, "MZXQ==A=", opt, BadPadding, 6},    // data inside the padding
+        {b32, "========", req, BadPadding, 0},    //
+        {b32, "MZXW6YTB=", req, BadPadding, 8},   // after a whole group
+        {hex, "CO=====", req, BadPadding, 7},     //
+        {hex, "CPNG===", opt, BadPadding, 7},     //
+        {hex, "CPNG", req, BadPadding, 4},        //
+    };
+    for (const BadCase& c : cases) {
+        ExpectVerdict(c.encoding, c.text, c.padding, c.status, c.offset);
+    }
+    // The same texts with the padding the rule wants are fine.
+    ExpectVerdict(b64, "TQ", forb, Ok, 2);
+    ExpectVerdict(b64, "TQ", opt, Ok, 2);
+    ExpectVerdict(b32, "MZXW6YQ", opt, Ok, 7);
+    ExpectVerdict(hex, "CPNG====", opt, Ok, 8);
+}
+
+// For every length of a short last group and every one of its unused bits: the encoder writes
+// them as zero, so a text with one set is rejected at the character that holds it.
+TEST(BlockCodec, RejectsNonZeroPadBitsForEachTailLength) {
+    std::mt19937 rng(5);
+    for (Encoding e : kAll) {
+        const internal::BlockTraits& t = *internal::TraitsOf(e);
+        for (std::size_t tail = 1; tail < GroupBytes(e); ++tail) {
+            const std::string bytes = RandomBytes(2 * GroupBytes(e) + tail, rng);
+            const std::string text = EncodeToString(e, bytes);
+            const std::size_t last = Unpadded(text).size() - 1;
+            const unsigned spare = static_cast<unsigned>((last + 1) % t.groupChars * t.bits % 8);
+            ASSERT_GT(spare, 0u);
+            for (unsigned bit = 0; bit < spare; ++bit) {
+                std::string bad = text;
+                const int v = t.values[static_cast<unsigned char>(bad[last])];
+                bad[last] = t.alphabet[v ^ (1 << bit)];
+                for (Padding p : kPaddings) {
+                    const std::string given = p == Padding::Forbidden ? Unpadded(bad) : bad;
+                    ExpectVerdict(e, given, p, DecodeStatus::NonZeroPadBits, last);
+                }
+            }
+        }
+    }
+    // The pad bits are judged before the padding that follows them.
+    ExpectVerdict(Encoding::Base64, "TR=*", Padding::Required, DecodeStatus::NonZeroPadBits, 1);
+    ExpectVerdict(Encoding::Base64, "TR==", Padding::Forbidden, DecodeStatus::NonZeroPadBits, 1);
+    ExpectVerdict(Encoding::Base32, "MZXW7===", Padding::Required, DecodeStatus::NonZeroPadBits, 4);
+}
+
+// Every length up to three groups after some whole groups, under every padding rule.
+TEST(BlockCodec, RejectsEveryWrongLength) {
+    std::mt19937 rng(3);
+    for (Encoding e : kAll) {
+        const std::string head = EncodeToString(e, RandomBytes(2 * GroupBytes(e), rng));
+        const char zero = internal::TraitsOf(e)->alphabet[0];
+        for (std::size_t k = 0; k <= 3 * GroupChars(e); ++k) {
+            const std::string text = head + std::string(k, zero);
+            const std::size_t r = k % GroupChars(e);
+            for (Padding p : kPaddings) {
+                if (!ValidTailLength(e, r)) {
+                    ExpectVerdict(e, text, p, DecodeStatus::BadLength, text.size());
+                } else if (r != 0 && p == Padding::Required) {
+                    ExpectVerdict(e, text, p, DecodeStatus::BadPadding, text.size());
+                } else {
+                    ExpectVerdict(e, text, p, DecodeStatus::Ok, text.size());
+                }
+            }
+        }
+    }
+}
+
+// --- random and adversarial texts ---------------------------------------------------------
+
+// Texts that are mostly valid, with a few characters changed to others of the alphabet, "="
+// or bytes outside it, and cut at random lengths: every way of decoding agrees with the
+// reference, and nothing is written past DecodedLength (guard bytes after it stay untouched).
+TEST(BlockCodec, AgreesWithTheReferenceOnDamagedTexts) {
+    std::mt19937 rng(99);
+    const std::string extra = "=*\n -_+/a\x80";
+    for (Encoding e : kAll) {
+        const internal::BlockTraits& t = *internal::TraitsOf(e);
+        for (int round = 0; round < 600; ++round) {
+            std::string text = EncodeToString(e, RandomBytes(rng() % 400, rng), rng() % 2 == 0);
+            const int changes = static_cast<int>(rng() % 4);
+            for (int c = 0; c < changes && !text.empty(); ++c) {
+                const std::size_t at = rng() % text.size();
+                text[at] =
+                    rng() % 2 ? t.alphabet[rng() % (1u << t.bits)] : extra[rng() % extra.size()];
+            }
+            if (rng() % 3 == 0 && !text.empty()) text.resize(rng() % text.size());
+            for (Padding p : kPaddings) {
+                SCOPED_TRACE(std::string(EncodingName(e)) + " \"" + text + "\"");
+                std::string bytes;
+                const DecodeResult r = DecodeEveryWay(e, text, p, &bytes);
+                const std::size_t room = DecodedLength(e, text.data(), text.size());
+                std::vector<unsigned char> guarded(room + 64, 0xA5);
+                const DecodeResult g = Decode(e, text.data(), text.size(), guarded.data(), p);
+                EXPECT_TRUE(Same(g, r));
+                for (std::size_t i = room; i < guarded.size(); ++i) {
+                    ASSERT_EQ(guarded[i], 0xA5) << "written past DecodedLength at " << i;
+                }
+                if (r) {
+                    // A valid text decodes and re-encodes to itself.
+                    EXPECT_EQ(r.written, room);
+                    const bool padded = text.find('=') != std::string::npos;
+                    if (e != Encoding::Base16) {
+                        EXPECT_EQ(EncodeToString(e, bytes, padded || p == Padding::Required), text);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// --- lengths, empty and null buffers, names ----------------------------------------------------
+
+TEST(BlockCodec, LengthFunctions) {
+    for (Encoding e : kAll) {
+        SCOPED_TRACE(EncodingName(e));
+        for (std::size_t n = 0; n < 50; ++n) {
+            const std::string bytes(n, 'x');
+            for (bool pad : {true, false}) {
+                const std::string text = ReferenceEncode(e, bytes, pad);
+                EXPECT_EQ(EncodedLength(e, n, pad), text.size());
+                EXPECT_EQ(DecodedLength(e, text.data(), text.size()), n);
+                if (!pad) {
+                    EXPECT_EQ(MaxDecodedLength(e, text.size()), n);
+                }
+                EXPECT_GE(MaxDecodedLength(e, text.size()), n);
+            }
+        }
+        // No overflow for sizes no buffer can hold.
+        const std::size_t huge = static_cast<std::size_t>(-1);
+        EXPECT_EQ(EncodedLength(e, huge), huge);
+        EXPECT_EQ(EncodedLength(e, huge / GroupChars(e) * GroupBytes(e) + 1), huge);
+        EXPECT_GT(MaxDecodedLength(e, huge), huge / 4);
+    }
+    // DecodedLength only strips trailing "=", in the encodings that have padding.
+    EXPECT_EQ(DecodedLength(Encoding::Base64, "====", 4), 0u);
+    EXPECT_EQ(DecodedLength(Encoding::Base16, "4142==", 6), 3u);
+}
+
+TEST(BlockCodec, EmptyInputAndNullPointers) {
+    for (Encoding e : kAll) {
+        for (Padding p : kPaddings) {
+            EXPECT_EQ(Encode(e, nullptr, 0, nullptr), 0u);
+            EXPECT_EQ(DecodedLength(e, nullptr, 0), 0u);
+            const DecodeResult d = Decode(e, nullptr, 0, nullptr, p);
+            EXPECT_TRUE(d);
+            EXPECT_EQ(d.written, 0u);
+            EXPECT_EQ(d.offset, 0u);
+            EXPECT_TRUE(Validate(e, nullptr, 0, p));
+            std::string out = "left over";
+            EXPECT_TRUE(DecodeToString(e, "", &out, p));
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(EncodeToString(e, ""), "");
+        }
+        // A text of nothing but padding decodes to nothing, so needs no buffer either.
+        if (e != Encoding::Base16) {
+            EXPECT_EQ(Decode(e, "====", 4, nullptr).status, DecodeStatus::BadPadding);
+        }
+    }
+}
+
+TEST(BlockCodec, NamesAndUnknownValues) {
+    std::set<std::string> seen;
+    for (DecodeStatus s : {DecodeStatus::Ok, DecodeStatus::BadCharacter, DecodeStatus::BadLength,
+                           DecodeStatus::BadPadding, DecodeStatus::NonZeroPadBits}) {
+        ASSERT_NE(DescribeStatus(s), nullptr);
+        EXPECT_TRUE(seen.insert(DescribeStatus(s)).second) << DescribeStatus(s);
+    }
+    EXPECT_STREQ(DescribeStatus(static_cast<DecodeStatus>(77)), "unknown status");
+    EXPECT_STREQ(EncodingName(Encoding::Base32Hex), "base32hex");
+    EXPECT_STREQ(EncodingName(Encoding::Base64Url), "base64url");
+
+    // A value outside the enumeration has an empty alphabet: nothing is encoded and every
+    // character is rejected.
+    const auto bogus = static_cast<Encoding>(42);
+    EXPECT_STREQ(EncodingName(bogus), "unknown");
+    EXPECT_EQ(EncodedLength(bogus, 10), 0u);
+    EXPECT_EQ(Encode(bogus, "abc", 3, nullptr), 0u);
+    EXPECT_EQ(DecodedLength(bogus, "QUJD", 4), 0u);
+    const DecodeResult r = Decode(bogus, "QUJD", 4, nullptr);
+    EXPECT_EQ(r.status, DecodeStatus::BadCharacter);
+    EXPECT_EQ(r.offset, 0u);
+}
+
+}  // namespace
+}  // namespace textkit

@@ -1,0 +1,140 @@
+// textkit/codec/BlockCodec.h: strict block codecs of RFC 4648 over raw memory buffers.
+//
+// Base16 (section 8), Base32 (section 6), Base32hex (section 7), Base64 (section 4) and
+// Base64url (section 5). These are the strict complement of the tolerant `Base64` text codec:
+// a decoder here accepts exactly the texts its encoder can produce under the chosen padding
+// rule and rejects everything else, saying what is wrong and where. Line breaks, white space
+// and any other character outside the alphabet are errors.
+//
+// Every function is stateless and may be called from any thread at the same time, as long as
+// the calls do not write to the same output buffer.
+//
+// Example:
+//     std::string text = textkit::EncodeToString(textkit::Encoding::Base32, "foo");
+//     // text == "MZXW6==="
+//     std::string bytes;
+//     textkit::DecodeResult r = textkit::DecodeToString(textkit::Encoding::Base64, "Zm9v!",
+//     &bytes);
+//     // !r, r.status == DecodeStatus::BadCharacter, r.offset == 4, bytes is empty
+//
+// Raw-buffer calls: size the output with EncodedLength / DecodedLength (or MaxDecodedLength),
+// then call Encode / Decode. Neither ever writes past the size those functions give.
+#ifndef TEXTKIT_CODEC_BLOCKCODEC_H
+#define TEXTKIT_CODEC_BLOCKCODEC_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "textkit/core/Export.h"
+
+namespace textkit {
+
+// The five encodings of RFC 4648.
+enum class Encoding {
+    Base16,     // "0"-"9", "A"-"F"; two characters per byte, no padding. Decoding also
+                // accepts "a"-"f".
+    Base32,     // "A"-"Z", "2"-"7"; eight characters per five bytes, "=" padding.
+    Base32Hex,  // "0"-"9", "A"-"V"; eight characters per five bytes, "=" padding.
+    Base64,     // "A"-"Z", "a"-"z", "0"-"9", "+", "/"; four characters per three bytes, "=".
+    Base64Url,  // As Base64 with "-" and "_" in place of "+" and "/".
+};
+
+// What a decoder demands of the "=" padding at the end of a text. Base16 has no padding, so
+// for it every rule means the same: no "=" anywhere.
+enum class Padding {
+    Required,   // The text is a whole number of groups; a short last group is padded.
+    Forbidden,  // No "=" at all; a short last group simply ends the text.
+    Optional,   // Either of the above, but padding, if present, is complete.
+};
+
+// Why a text was rejected.
+enum class DecodeStatus {
+    Ok,              // The text is valid.
+    BadCharacter,    // A character that is neither in the alphabet nor "=".
+    BadLength,       // The text ends where no group can end, padded or not.
+    BadPadding,      // "=" missing, misplaced, incomplete, forbidden or followed by more text.
+    NonZeroPadBits,  // The last character of a short group carries bits that the encoder
+                     // always leaves zero, so the text is not what the encoder writes.
+};
+
+// The outcome of Validate and Decode.
+struct DecodeResult {
+    DecodeStatus status = DecodeStatus::Ok;
+    // Ok: the text's length. Otherwise: the offset of the first character at fault, that is
+    // the first one at which the text can no longer be read as the start of a valid text,
+    // except for NonZeroPadBits, which points at the character carrying the stray bits. A text
+    // that ends too early (missing padding, incomplete group) is at fault at offset == size.
+    std::size_t offset = 0;
+    // Ok: the number of bytes decoded. Otherwise: the number of bytes of the whole groups
+    // before the faulty one, which Decode has written, correctly, to the start of `out`.
+    std::size_t written = 0;
+
+    explicit operator bool() const { return status == DecodeStatus::Ok; }
+};
+
+// A one-line meaning of `status`, e.g. "character outside the alphabet". Never null; an
+// unknown value gives "unknown status".
+[[nodiscard]] TEXTKIT_EXPORT const char* DescribeStatus(DecodeStatus status);
+
+// The encoding's name as RFC 4648 spells it: "base16", "base32", "base32hex", "base64",
+// "base64url". Never null; an unknown value gives "unknown".
+[[nodiscard]] TEXTKIT_EXPORT const char* EncodingName(Encoding encoding);
+
+// The number of characters Encode writes for `bytes` bytes, with or without padding (Base16
+// ignores `pad`). Saturates at SIZE_MAX for sizes no buffer can hold.
+[[nodiscard]] TEXTKIT_EXPORT std::size_t EncodedLength(Encoding encoding, std::size_t bytes,
+                                                       bool pad = true);
+
+// An upper bound of the bytes that Decode writes for any text of `chars` characters; exact for
+// a valid text without padding.
+[[nodiscard]] TEXTKIT_EXPORT std::size_t MaxDecodedLength(Encoding encoding, std::size_t chars);
+
+// The number of bytes a valid `text` decodes to, computed from its length and trailing "="
+// alone (the text is not validated). For any text, valid or not, Decode writes at most this
+// many bytes.
+// REQUIRES: text != nullptr || size == 0.
+[[nodiscard]] TEXTKIT_EXPORT std::size_t DecodedLength(Encoding encoding, const char* text,
+                                                       std::size_t size);
+
+// Writes the encoding of data[0, size) to `out`, padded when `pad` is true (Base16 ignores it),
+// and returns the number of characters written, EncodedLength(encoding, size, pad). No
+// terminating NUL is written. The output is exactly what the decoders below accept.
+// REQUIRES: data != nullptr || size == 0; out has room for EncodedLength(encoding, size, pad)
+// characters (out may be null when that is 0); the buffers do not overlap.
+TEXTKIT_EXPORT std::size_t Encode(Encoding encoding, const void* data, std::size_t size, char* out,
+                                  bool pad = true);
+
+// Checks whether text[0, size) is a text that Encode produces under `padding`, without
+// decoding it. Returns what Decode would return, with `written` the bytes Decode would write.
+// REQUIRES: text != nullptr || size == 0.
+[[nodiscard]] TEXTKIT_EXPORT DecodeResult Validate(Encoding encoding, const char* text,
+                                                   std::size_t size,
+                                                   Padding padding = Padding::Required);
+
+// Decodes text[0, size) into `out` if it is a text that Encode produces under `padding`.
+// On success returns status Ok with `written` the number of bytes, DecodedLength(encoding,
+// text, size). On failure returns the status and offset of the first fault; out[0, written)
+// then holds the bytes of the whole groups before it, and the rest of out[0, DecodedLength)
+// may have been overwritten. Nothing past DecodedLength(encoding, text, size) is ever written.
+// REQUIRES: text != nullptr || size == 0; out has room for DecodedLength(encoding, text, size)
+// bytes (out may be null when that is 0); the buffers do not overlap.
+[[nodiscard]] TEXTKIT_EXPORT DecodeResult Decode(Encoding encoding, const char* text,
+                                                 std::size_t size, void* out,
+                                                 Padding padding = Padding::Required);
+
+// The encoding of `bytes` as a new string. Throws std::bad_alloc / std::length_error when
+// the string cannot be allocated.
+[[nodiscard]] TEXTKIT_EXPORT std::string EncodeToString(Encoding encoding, std::string_view bytes,
+                                                        bool pad = true);
+
+// Decodes `text` into `*out`, replacing its contents. On failure `*out` is left empty and the
+// result says what is wrong and where.
+// REQUIRES: out != nullptr.
+[[nodiscard]] TEXTKIT_EXPORT DecodeResult DecodeToString(Encoding encoding, std::string_view text,
+                                                         std::string* out,
+                                                         Padding padding = Padding::Required);
+
+}  // namespace textkit
+
+#endif  // TEXTKIT_CODEC_BLOCKCODEC_H
