@@ -62,5 +62,5 @@ textkit_add_fuzzer(base64 SOURCES base64_fuzz.cpp LIBS textkit_codec
                    HEADERS textkit/codec/Base64.h)
 textkit_add_fuzzer(base64_lines SOURCES base64_lines_fuzz.cpp LIBS textkit_codec
                    HEADERS textkit/codec/Base64.h)
-textkit_add_fuzzer(block_codec SOURCES block_codec_fuzz.cpp LIBS textkit_codec
+textkit_add_fuzzer(block_codec SOURCES block_codec_fuzz.cpp LIBS textkit_blockcodec
                    HEADERS textkit/codec/BlockCodec.h)
