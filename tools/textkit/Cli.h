@@ -1,0 +1,120 @@
+// The pieces every subcommand of the textkit tool shares: option parsing, the two kinds of
+// failure and their exit statuses, input files and standard output.
+#ifndef TEXTKIT_TOOLS_TEXTKIT_CLI_H
+#define TEXTKIT_TOOLS_TEXTKIT_CLI_H
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace textkit::tool {
+
+// Exit statuses: success, a failure while doing the work (unreadable input, rejected text,
+// write error), and a command line that does not make sense.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// The command line is wrong: main prints "textkit: <what>" and the usage, exits with 2.
+struct UsageError {
+    std::string what;
+};
+
+// The work failed: main prints "textkit: <what>", exits with 1.
+struct Failure {
+    std::string what;
+};
+
+// One option of a subcommand: "-x" and/or "--name", with or without a value.
+struct OptionSpec {
+    char shortName;        // '\0' when there is none
+    const char* longName;  // without the dashes; the key under which it is stored
+    bool takesValue;
+};
+
+// A parsed command line: the options given (the last value wins) and the operands.
+struct Args {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> operands;
+
+    bool Has(const std::string& name) const { return options.count(name) != 0; }
+    std::optional<std::string> Value(const std::string& name) const;
+};
+
+// Parses `argv` (everything after the subcommand's name). "--" ends the options, "-" is an
+// operand (standard input), short flags may be grouped ("-dw"), a value follows its option
+// as "-d," / "-d ," / "--locale=tr" / "--locale tr". "-h" and "--help" are always known.
+// Throws UsageError for an unknown option or a missing value.
+Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs);
+
+// The single input operand, "-" when there is none. Throws UsageError for more than one.
+std::string InputOperand(const Args& args);
+
+// A delimiter given on the command line: one byte, or one of the escapes \n \t \r \0 \\.
+// Throws UsageError naming `option` otherwise.
+char ParseCharOption(const std::string& option, const std::string& value);
+
+// An input read in blocks, for the streaming subcommands; it is named in messages by the path
+// as given, "-" for standard input. Reads with read(2), so the memory
+// used is the caller's buffer whatever the size of the input.
+class InputFile {
+  public:
+    // Opens `path`, or takes standard input for "-". Throws Failure "PATH: <reason>".
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Fills buf[0, capacity) as far as the input goes and returns the count; less than
+    // `capacity` only at the end of the input. Throws Failure "PATH: <reason>".
+    std::size_t Read(char* buf, std::size_t capacity);
+
+    const std::string& name() const { return name_; }
+
+  private:
+    int fd_;
+    bool owned_;
+    std::string name_;
+};
+
+// Standard output, written with fwrite. Throws Failure "standard output: <reason>" when a
+// write fails; Flush() reports failures that only show when the buffered rest is written.
+class Output {
+  public:
+    static void Write(const char* data, std::size_t size);
+    static void Write(const std::string& s) { Write(s.data(), s.size()); }
+    static void Flush();
+};
+
+// The size of the blocks in which the streaming subcommands read.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// Reads `in` block by block and hands each block to `update(data, size, &out)`; what the call
+// leaves in `out` is written to standard output and cleared.
+template <typename Update>
+void ForEachBlock(InputFile& in, std::string& out, Update update) {
+    const std::unique_ptr<char[]> buffer(new char[kBlockSize]);
+    for (;;) {
+        const std::size_t n = in.Read(buffer.get(), kBlockSize);
+        if (n > 0) {
+            update(buffer.get(), n, &out);
+            Output::Write(out);
+            out.clear();
+        }
+        if (n < kBlockSize) return;
+    }
+}
+
+// The whole of `path` ("-": standard input). Files are read with FileStream; a file it
+// cannot read is reported as Failure "PATH: <reason>".
+std::string ReadWholeInput(const std::string& path);
+
+// Throws Failure "<what>: <strerror(err)>".
+[[noreturn]] void ThrowErrno(const std::string& what, int err);
+
+}  // namespace textkit::tool
+
+#endif  // TEXTKIT_TOOLS_TEXTKIT_CLI_H

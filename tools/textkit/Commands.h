@@ -1,0 +1,34 @@
+// The subcommands of the textkit tool. Each is described by a Command: its name, its help
+// text and options, and the handler that does the work. main() parses the options, answers
+// --help, and turns UsageError and Failure into messages and exit statuses.
+#ifndef TEXTKIT_TOOLS_TEXTKIT_COMMANDS_H
+#define TEXTKIT_TOOLS_TEXTKIT_COMMANDS_H
+
+#include <vector>
+
+#include "Cli.h"
+
+namespace textkit::tool {
+
+struct Command {
+    const char* name;
+    const char* summary;  // one line, for the tool's own usage
+    const char* help;     // "Usage: textkit NAME ..." and the rest of the --help text
+    std::vector<OptionSpec> options;
+    int (*run)(const Args& args);
+};
+
+// The codecs, which stream their input in blocks: the tolerant Base64 codec and the strict
+// block codecs.
+Command Base64Command();
+std::vector<Command> BlockCommands();
+
+// The text subcommands, which read their input whole.
+std::vector<Command> TextCommands();
+
+// The name of the Base64 kernel that this machine runs.
+const char* Base64KernelName();
+
+}  // namespace textkit::tool
+
+#endif  // TEXTKIT_TOOLS_TEXTKIT_COMMANDS_H

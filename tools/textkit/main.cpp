@@ -1,0 +1,118 @@
+// textkit: the library's codecs and text operations on files and pipes.
+//
+//   textkit COMMAND [OPTIONS] [FILE]
+//
+// Every subcommand reads FILE, or standard input when FILE is absent or "-", and writes its
+// result to standard output. Exit status: 0 on success, 1 when the work fails (unreadable
+// input, text a strict decoder rejects, a failed write), 2 for a wrong command line; errors
+// go to standard error as "textkit: ...", and a wrong command line or an input that cannot be
+// opened writes nothing to standard output.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "Commands.h"
+
+#ifndef TEXTKIT_VERSION
+#define TEXTKIT_VERSION "unknown"
+#endif
+
+namespace textkit::tool {
+namespace {
+
+std::vector<Command> AllCommands() {
+    std::vector<Command> all;
+    for (Command& c : BlockCommands()) all.push_back(std::move(c));
+    for (Command& c : TextCommands()) all.push_back(std::move(c));
+    return all;
+}
+
+std::string ToolUsage(const std::vector<Command>& commands) {
+    std::string s =
+        "Usage: textkit COMMAND [OPTIONS] [FILE]\n"
+        "       textkit --help | --version\n"
+        "Read FILE (standard input when FILE is absent or \"-\"), write the result to standard\n"
+        "output.\n"
+        "\n"
+        "Commands:\n";
+    for (const Command& c : commands) {
+        std::string name = c.name;
+        name.resize(11, ' ');
+        s += "  " + name + c.summary + "\n";
+    }
+    s += "\n"
+         "  --help      show this help (\"textkit COMMAND --help\" for a command's own)\n"
+         "  --version   show the version\n"
+         "\n"
+         "Exit status: 0 success, 1 failure (unreadable input, rejected text, write error),\n"
+         "2 wrong command line.\n";
+    return s;
+}
+
+void PrintError(const std::string& what) { std::fprintf(stderr, "textkit: %s\n", what.c_str()); }
+
+const Command* FindCommand(const std::vector<Command>& commands, const std::string& name) {
+    for (const Command& c : commands) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+int Run(const std::vector<Command>& commands, const std::vector<std::string>& args,
+        const Command** command) {
+    if (args.empty()) throw UsageError{"missing command"};
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        Output::Write(ToolUsage(commands));
+        return kExitOk;
+    }
+    if (first == "--version") {
+        Output::Write(std::string("textkit ") + TEXTKIT_VERSION + "\n");
+        return kExitOk;
+    }
+    *command = FindCommand(commands, first);
+    if (*command == nullptr) {
+        throw UsageError{first[0] == '-' ? "unrecognized option '" + first + "'"
+                                         : "unknown command '" + first + "'"};
+    }
+    const Args parsed =
+        ParseArgs(std::vector<std::string>(args.begin() + 1, args.end()), (*command)->options);
+    if (parsed.Has("help")) {
+        Output::Write((*command)->help);
+        return kExitOk;
+    }
+    return (*command)->run(parsed);
+}
+
+int Main(int argc, char** argv) {
+    const std::vector<Command> commands = AllCommands();
+    const Command* command = nullptr;
+    try {
+        const int status = Run(commands, std::vector<std::string>(argv + 1, argv + argc), &command);
+        Output::Flush();
+        return status;
+    } catch (const UsageError& e) {
+        PrintError(e.what);
+        std::fputs(command != nullptr ? command->help : ToolUsage(commands).c_str(), stderr);
+        return kExitUsage;
+    } catch (const Failure& e) {
+        PrintError(e.what);
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+}  // namespace textkit::tool
+
+int main(int argc, char** argv) {
+    try {
+        return textkit::tool::Main(argc, argv);
+    } catch (const std::exception& e) {
+        // Out of memory, or a failure no subcommand expects.
+        std::fprintf(stderr, "textkit: %s\n", e.what());
+        return textkit::tool::kExitFailure;
+    }
+}
