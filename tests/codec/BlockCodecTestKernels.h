@@ -16,31 +16,31 @@ struct NamedLoops {
     internal::BulkLoops loops;
 };
 
-// The bulk loops of every kernel this CPU supports for `e`, most demanding first, then none
-// at all (the portable code alone).
+// The bulk loops of every kernel this CPU supports for `e`, most demanding first, then "none"
+// (the portable code alone).
 inline std::vector<NamedLoops> LoopsFor(Encoding e) {
     std::vector<NamedLoops> all;
     switch (e) {
         case Encoding::Base16:
             internal::ForEachSupportedKernel(internal::kBase16Kernels, [&](const auto& k) {
-                all.push_back({std::string("base16 ") + k.name, {k.encode, k.decode}});
+                all.push_back({std::string("base16/") + k.name, {k.encode, k.decode}});
             });
             break;
         case Encoding::Base32:
             internal::ForEachSupportedKernel(internal::kBase32Kernels, [&](const auto& k) {
-                all.push_back({std::string("base32 ") + k.name, {k.encode, k.decode}});
+                all.push_back({std::string("base32/") + k.name, {k.encode, k.decode}});
             });
             break;
         case Encoding::Base32Hex:
             internal::ForEachSupportedKernel(internal::kBase32Kernels, [&](const auto& k) {
-                all.push_back({std::string("base32hex ") + k.name, {k.encodeHex, k.decodeHex}});
+                all.push_back({std::string("base32hex/") + k.name, {k.encodeHex, k.decodeHex}});
             });
             break;
         case Encoding::Base64:
         case Encoding::Base64Url:
             break;
     }
-    all.push_back({"no bulk loop", {nullptr, nullptr}});
+    all.push_back({std::string(EncodingName(e)) + "/none", {nullptr, nullptr}});
     return all;
 }
 

@@ -143,9 +143,11 @@ DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text,
             unsigned char scratch[kSlice];
             while (pos < m) {
                 const std::size_t len = m - pos < kSlice ? m - pos : kSlice;
+                // A loop may leave a few groups at the end of a slice; it stops at once, with
+                // 0, at the block it stopped at before.
                 const std::size_t got = loops.decode(text + pos, len, scratch);
+                if (got == 0) break;
                 pos += got;
-                if (got < len / G * G || len < kSlice) break;
             }
         }
         w = pos / G * B;

@@ -1,0 +1,290 @@
+// The strict block codecs at 4 KiB and 1 MiB of data: the public raw-buffer and string calls for
+// every encoding, each kernel of the Base16 and Base32 families, and beside them the memcpy
+// baseline, the tolerant Base64 codec, StringUtils' hexadecimal text, Abseil and OpenSSL.
+// Throughput counts the bytes of the input: the data for encoding, the text for decoding.
+#include <string>
+#include <vector>
+
+#include "BenchCommon.h"
+#include "tests/codec/BlockCodecTestKernels.h"
+#include "textkit/codec/BlockCodec.h"
+
+#if defined(TEXTKIT_BENCH_HAVE_BASE64)
+#include "textkit/codec/Base64.h"
+#endif
+#if defined(TEXTKIT_BENCH_HAVE_STRINGS)
+#include "textkit/strings/StringUtils.h"
+#endif
+#if defined(TEXTKIT_HAVE_ABSL)
+#include <absl/strings/escaping.h>
+#endif
+#if defined(TEXTKIT_HAVE_OPENSSL)
+#include <openssl/evp.h>
+#endif
+
+namespace {
+
+using textkit::DecodeResult;
+using textkit::Encoding;
+using textkit::bench::kKiB;
+using textkit::bench::kMiB;
+
+std::size_t Size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+void Count(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes));
+}
+
+std::string Text(Encoding e, std::size_t bytes) {
+    return textkit::EncodeToString(e, textkit::bench::RandomBytes(bytes));
+}
+
+// --- the public calls ----------------------------------------------------------------------
+
+void BM_Encode(benchmark::State& state, Encoding e) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    std::vector<char> out(textkit::EncodedLength(e, data.size()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(textkit::Encode(e, data.data(), data.size(), out.data()));
+        benchmark::ClobberMemory();
+    }
+    Count(state, data.size());
+}
+
+void BM_Decode(benchmark::State& state, Encoding e) {
+    const std::string text = Text(e, Size(state));
+    std::vector<unsigned char> out(textkit::DecodedLength(e, text.data(), text.size()));
+    for (auto _ : state) {
+        const DecodeResult r = textkit::Decode(e, text.data(), text.size(), out.data());
+        if (!r) state.SkipWithError("decode failed");
+        benchmark::ClobberMemory();
+    }
+    Count(state, text.size());
+}
+
+void BM_Validate(benchmark::State& state, Encoding e) {
+    const std::string text = Text(e, Size(state));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(textkit::Validate(e, text.data(), text.size()));
+    }
+    Count(state, text.size());
+}
+
+void BM_EncodeToString(benchmark::State& state, Encoding e) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(textkit::EncodeToString(e, data));
+    Count(state, data.size());
+}
+
+void BM_DecodeToString(benchmark::State& state, Encoding e) {
+    const std::string text = Text(e, Size(state));
+    std::string out;
+    for (auto _ : state) {
+        if (!textkit::DecodeToString(e, text, &out)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, text.size());
+}
+
+// --- each kernel ---------------------------------------------------------------------------
+
+void BM_KernelEncode(benchmark::State& state, Encoding e, textkit::internal::BulkLoops loops) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    std::vector<char> out(textkit::EncodedLength(e, data.size()));
+    const auto& traits = *textkit::internal::TraitsOf(e);
+    const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            textkit::internal::EncodeWith(traits, loops, in, data.size(), out.data(), true));
+        benchmark::ClobberMemory();
+    }
+    Count(state, data.size());
+}
+
+void BM_KernelDecode(benchmark::State& state, Encoding e, textkit::internal::BulkLoops loops) {
+    const std::string text = Text(e, Size(state));
+    std::vector<unsigned char> out(textkit::DecodedLength(e, text.data(), text.size()));
+    const auto& traits = *textkit::internal::TraitsOf(e);
+    for (auto _ : state) {
+        const DecodeResult r = textkit::internal::DecodeWith(
+            traits, loops, text.data(), text.size(), out.data(), textkit::Padding::Required);
+        if (!r) state.SkipWithError("decode failed");
+        benchmark::ClobberMemory();
+    }
+    Count(state, text.size());
+}
+
+// --- peers ---------------------------------------------------------------------------------
+
+#if defined(TEXTKIT_BENCH_HAVE_BASE64)
+void BM_TolerantBase64Encode(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    Base64 codec;
+    std::string out;
+    for (auto _ : state) {
+        codec.Encode(data, out, false);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, data.size());
+}
+
+void BM_TolerantBase64Decode(benchmark::State& state) {
+    const std::string text = Text(Encoding::Base64, Size(state));
+    Base64 codec;
+    std::string out;
+    for (auto _ : state) {
+        codec.Decode(text, out, false);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, text.size());
+}
+#endif
+
+#if defined(TEXTKIT_BENCH_HAVE_STRINGS)
+void BM_toHexString(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::toHexString(data));
+    Count(state, data.size());
+}
+
+void BM_fromHexString(benchmark::State& state) {
+    const std::string text = StringUtils::toHexString(textkit::bench::RandomBytes(Size(state)));
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(text));
+    Count(state, text.size());
+}
+#endif
+
+#if defined(TEXTKIT_HAVE_ABSL)
+void BM_absl_Base64Escape(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    std::string out;
+    for (auto _ : state) {
+        absl::Base64Escape(data, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, data.size());
+}
+
+void BM_absl_WebSafeBase64Escape(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    std::string out;
+    for (auto _ : state) {
+        absl::WebSafeBase64Escape(data, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, data.size());
+}
+
+void BM_absl_Base64Unescape(benchmark::State& state) {
+    const std::string text = Text(Encoding::Base64, Size(state));
+    std::string out;
+    for (auto _ : state) {
+        if (!absl::Base64Unescape(text, &out)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, text.size());
+}
+
+void BM_absl_WebSafeBase64Unescape(benchmark::State& state) {
+    const std::string text = Text(Encoding::Base64Url, Size(state));
+    std::string out;
+    for (auto _ : state) {
+        if (!absl::WebSafeBase64Unescape(text, &out)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, text.size());
+}
+
+void BM_absl_BytesToHexString(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(absl::BytesToHexString(data));
+    Count(state, data.size());
+}
+#endif
+
+#if defined(TEXTKIT_HAVE_OPENSSL)
+void BM_openssl_EVP_EncodeBlock(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    std::vector<unsigned char> out(textkit::EncodedLength(Encoding::Base64, data.size()) + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(data.data()),
+                            static_cast<int>(data.size())));
+        benchmark::ClobberMemory();
+    }
+    Count(state, data.size());
+}
+
+void BM_openssl_EVP_DecodeBlock(benchmark::State& state) {
+    const std::string text = Text(Encoding::Base64, Size(state));
+    std::vector<unsigned char> out(text.size());
+    for (auto _ : state) {
+        if (EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size())) < 0) {
+            state.SkipWithError("decode failed");
+        }
+        benchmark::ClobberMemory();
+    }
+    Count(state, text.size());
+}
+#endif
+
+void Register() {
+    const auto sizes = [](benchmark::internal::Benchmark* b) { b->Arg(4 * kKiB)->Arg(kMiB); };
+    benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Apply(sizes);
+    for (Encoding e : {Encoding::Base64, Encoding::Base64Url, Encoding::Base32, Encoding::Base32Hex,
+                       Encoding::Base16}) {
+        const std::string name = textkit::EncodingName(e);
+        benchmark::RegisterBenchmark(("BM_Encode/" + name).c_str(), BM_Encode, e)->Apply(sizes);
+        benchmark::RegisterBenchmark(("BM_Decode/" + name).c_str(), BM_Decode, e)->Apply(sizes);
+        benchmark::RegisterBenchmark(("BM_Validate/" + name).c_str(), BM_Validate, e)->Apply(sizes);
+        benchmark::RegisterBenchmark(("BM_EncodeToString/" + name).c_str(), BM_EncodeToString, e)
+            ->Apply(sizes);
+        benchmark::RegisterBenchmark(("BM_DecodeToString/" + name).c_str(), BM_DecodeToString, e)
+            ->Apply(sizes);
+        for (const textkit::test::NamedLoops& k : textkit::test::LoopsFor(e)) {
+            benchmark::RegisterBenchmark(("BM_KernelEncode/" + k.name).c_str(), BM_KernelEncode, e,
+                                         k.loops)
+                ->Arg(kMiB);
+            benchmark::RegisterBenchmark(("BM_KernelDecode/" + k.name).c_str(), BM_KernelDecode, e,
+                                         k.loops)
+                ->Arg(kMiB);
+        }
+    }
+#if defined(TEXTKIT_BENCH_HAVE_BASE64)
+    benchmark::RegisterBenchmark("BM_TolerantBase64Encode", BM_TolerantBase64Encode)->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_TolerantBase64Decode", BM_TolerantBase64Decode)->Apply(sizes);
+#endif
+#if defined(TEXTKIT_BENCH_HAVE_STRINGS)
+    benchmark::RegisterBenchmark("BM_toHexString", BM_toHexString)->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_fromHexString", BM_fromHexString)->Apply(sizes);
+#endif
+#if defined(TEXTKIT_HAVE_ABSL)
+    benchmark::RegisterBenchmark("BM_absl_Base64Escape", BM_absl_Base64Escape)->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_absl_WebSafeBase64Escape", BM_absl_WebSafeBase64Escape)
+        ->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_absl_Base64Unescape", BM_absl_Base64Unescape)->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_absl_WebSafeBase64Unescape", BM_absl_WebSafeBase64Unescape)
+        ->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_absl_BytesToHexString", BM_absl_BytesToHexString)
+        ->Apply(sizes);
+#endif
+#if defined(TEXTKIT_HAVE_OPENSSL)
+    benchmark::RegisterBenchmark("BM_openssl_EVP_EncodeBlock", BM_openssl_EVP_EncodeBlock)
+        ->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_openssl_EVP_DecodeBlock", BM_openssl_EVP_DecodeBlock)
+        ->Apply(sizes);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
