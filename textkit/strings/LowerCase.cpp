@@ -94,6 +94,35 @@ bool AppendTableLower(const LowerTable& table, const unsigned char* s, std::size
     return true;
 }
 
+inline bool Cased(std::uint32_t cp) {
+    return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED) != 0;
+}
+
+// Capital sigma (U+03A3) becomes final sigma (U+03C2) when a cased letter comes before it and
+// none after it, case-ignorable code points skipped on both sides, and small sigma (U+03C3)
+// otherwise. Decides the common case where no case-ignorable code point stands next to it;
+// false leaves the rest to ICU (and to the window below).
+bool QuickSigma(const unsigned char* s, std::size_t n, std::size_t i, std::size_t len,
+                std::string& out) {
+    bool before = false;
+    if (i > 0) {
+        std::uint32_t prev = 0;
+        const std::size_t at = PreviousStart(s, i);
+        Decode(s, at, i, prev);
+        if (CaseIgnorable(prev)) return false;
+        before = Cased(prev);
+    }
+    bool after = false;
+    if (before && i + len < n) {
+        std::uint32_t next = 0;
+        if (Decode(s, i + len, n, next) == 0) return false;  // ill-formed: let the caller see it
+        if (CaseIgnorable(next)) return false;
+        after = Cased(next);
+    }
+    out.assign(before && !after ? "\xCF\x82" : "\xCF\x83");
+    return true;
+}
+
 // Longest stretch of case-ignorable code points searched on either side of a code point that
 // needs context, and longest run of such code points handed to ICU at once; beyond these the
 // whole text goes to ICU.
@@ -109,6 +138,12 @@ constexpr std::size_t kMaxRunBytes = 256;
 Status MapWithContext(const LowerTable& table, const char* localeId, const unsigned char* s,
                       std::size_t n, std::size_t i, std::size_t len, std::string& run_out,
                       std::size_t& run_end) {
+    std::uint32_t cp_here = 0;
+    Decode(s, i, n, cp_here);
+    if (cp_here == 0x03A3 && QuickSigma(s, n, i, len, run_out)) {
+        run_end = i + len;
+        return Status::kDone;
+    }
     // Backwards, over bytes already checked.
     std::size_t begin = i;
     for (int steps = 0; begin > 0; ++steps) {
@@ -173,62 +208,123 @@ Status MapWithContext(const LowerTable& table, const char* localeId, const unsig
 constexpr std::size_t kMinStretch = 32;
 constexpr std::size_t kMaxStretch = 1024;
 
+enum class Halt { kStretchDone, kFull, kInvalid, kContext };
+
+// The table's arrays, copied into locals so that the hot loop keeps them in registers (stores
+// through `char*` could otherwise alias them).
+struct TableView {
+    const LowerEntry* two_byte;
+    const std::uint16_t* index;
+    const LowerEntry* entries;
+};
+
+// Maps code points from s[i] until `stop` (or the end), one at a time, from the table. Stops
+// early when dst has less than four bytes of room, at ill-formed input, or at a code point that
+// needs context (its length goes to `len`). `i` and `o` are updated to where it stopped.
+inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::size_t stop,
+                       char* dst, std::size_t cap, std::size_t& i_io, std::size_t& o_io,
+                       std::size_t& len) {
+    std::size_t i = i_io, o = o_io;
+    Halt halt = Halt::kStretchDone;
+    while (i < stop) {
+        // Every step writes at most four bytes (table entries are at most four long).
+        if (cap - o < 4) {
+            halt = Halt::kFull;
+            break;
+        }
+        const unsigned b0 = s[i];
+        if (b0 < 0xE0) {
+            // ASCII and two-byte sequences share one path without a branch between them, so
+            // text that alternates (words and spaces) costs no mispredictions.
+            const std::size_t two = b0 >= 0x80 && n - i >= 2;
+            const unsigned b1 = s[i + two] ^ 0x80u;
+            const std::size_t cp = two != 0 ? ((b0 & 0x1Fu) << 6) | b1 : b0;
+            const LowerEntry e = t.two_byte[cp & 0x7FF];
+            const bool bad = b0 >= 0x80 && (two == 0 || b0 < 0xC2 || b1 > 0x3F);
+            if (bad || e.len == 0) {
+                if (bad) {
+                    halt = Halt::kInvalid;
+                } else {
+                    len = 2;
+                    halt = Halt::kContext;
+                }
+                break;
+            }
+            std::memcpy(dst + o, &e.bytes, 4);  // little-endian: first byte lowest
+            o += e.len;
+            i += 1 + two;
+            continue;
+        }
+        std::uint32_t cp = 0;
+        const std::size_t l = Decode(s, i, n, cp);
+        if (l == 0) {
+            halt = Halt::kInvalid;
+            break;
+        }
+        const LowerEntry& e =
+            t.entries[(static_cast<std::size_t>(t.index[cp >> LowerTable::kBlockBits])
+                       << LowerTable::kBlockBits) |
+                      (cp & ((1u << LowerTable::kBlockBits) - 1))];
+        if (e.kind == LowerEntry::kSame) {
+            if (n - i >= 4) {
+                std::memcpy(dst + o, s + i, 4);
+            } else {
+                std::memcpy(dst + o, s + i, l);
+            }
+            o += l;
+        } else if (e.kind == LowerEntry::kMapped) {
+            std::memcpy(dst + o, &e.bytes, 4);
+            o += e.len;
+        } else {
+            len = l;
+            halt = Halt::kContext;
+            break;
+        }
+        i += l;
+    }
+    i_io = i;
+    o_io = o;
+    return halt;
+}
+
 // The fast path, resumable: lower-cases s[p.in, n) into dst[p.out, cap). Returns kFull when
 // dst has no room left (p says where to go on, and how much room the next step needs),
 // kInvalid for ill-formed input, kIcu when the text must go to ICU whole.
-Status LowerFast(const LowerAsciiKernel& kernel, const LowerTable& table, const char* localeId,
-                 const unsigned char* s, std::size_t n, char* dst, std::size_t cap, Progress& p) {
+[[gnu::noinline]] Status LowerFast(const LowerAsciiKernel& kernel, const LowerTable& table,
+                                   const char* localeId, const unsigned char* s, std::size_t n,
+                                   char* dst, std::size_t cap, Progress& p) {
+    const TableView view{table.two_byte(), table.index(), table.entries()};
+    const auto lower_ascii = kernel.lower;
     std::size_t i = p.in, o = p.out;
     std::size_t stretch = kMinStretch;
     std::string run_out;
     while (i < n) {
         const std::size_t room = cap - o;
-        const std::size_t done = kernel.lower(reinterpret_cast<const char*>(s + i),
-                                              n - i < room ? n - i : room, dst + o);
+        const std::size_t done =
+            lower_ascii(reinterpret_cast<const char*>(s + i), n - i < room ? n - i : room, dst + o);
         i += done;
         o += done;
         stretch = done != 0 ? kMinStretch : (stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2);
         const std::size_t stop = n - i < stretch ? n : i + stretch;
         while (i < stop) {
-            // Every step writes at most four bytes (table entries are at most four long).
-            if (cap - o < 4) {
+            std::size_t len = 0;
+            const Halt halt = MapStretch(view, s, n, stop, dst, cap, i, o, len);
+            if (halt == Halt::kStretchDone) break;
+            if (halt == Halt::kFull) {
                 p = {i, o, 4};
                 return Status::kFull;
             }
-            const unsigned b0 = s[i];
-            if (b0 < 0x80) {
-                dst[o++] = static_cast<char>(b0 - 'A' < 26u ? b0 + 0x20 : b0);
-                ++i;
-                continue;
+            if (halt == Halt::kInvalid) return Status::kInvalid;
+            std::size_t run_end = 0;
+            const Status st = MapWithContext(table, localeId, s, n, i, len, run_out, run_end);
+            if (st != Status::kDone) return st;
+            if (cap - o < run_out.size() + 4) {
+                p = {i, o, run_out.size() + 4};
+                return Status::kFull;
             }
-            std::uint32_t cp = 0;
-            const std::size_t len = Decode(s, i, n, cp);
-            if (len == 0) return Status::kInvalid;
-            const LowerEntry& e = table.Lookup(cp);
-            if (e.kind == LowerEntry::kMapped) {
-                std::memcpy(dst + o, &e.bytes, 4);  // little-endian: first byte lowest
-                o += e.len;
-            } else if (e.kind == LowerEntry::kSame) {
-                if (n - i >= 4) {
-                    std::memcpy(dst + o, s + i, 4);
-                } else {
-                    std::memcpy(dst + o, s + i, len);
-                }
-                o += len;
-            } else {
-                std::size_t run_end = 0;
-                const Status st = MapWithContext(table, localeId, s, n, i, len, run_out, run_end);
-                if (st != Status::kDone) return st;
-                if (cap - o < run_out.size() + 4) {
-                    p = {i, o, run_out.size() + 4};
-                    return Status::kFull;
-                }
-                std::memcpy(dst + o, run_out.data(), run_out.size());
-                o += run_out.size();
-                i = run_end;
-                continue;
-            }
-            i += len;
+            std::memcpy(dst + o, run_out.data(), run_out.size());
+            o += run_out.size();
+            i = run_end;
         }
     }
     p = {i, o, 0};

@@ -70,12 +70,20 @@ class LowerTable {
     // False when ICU could not provide its case data; callers then use LowerWithIcu.
     bool ok() const { return ok_; }
 
+    // U+0000..U+07FF (one and two UTF-8 bytes) in one flat array, with kSame entries turned
+    // into kMapped ones that hold the code point's own bytes, so the hot loop needs neither the
+    // index nor a branch on the kind. Entries that need context have len 0.
+    const LowerEntry* two_byte() const { return two_byte_.data(); }
+    const std::uint16_t* index() const { return index_.data(); }
+    const LowerEntry* entries() const { return entries_.data(); }
+
     // Built from ICU's root-locale case mappings, checked in several contexts.
     static LowerTable FromIcu();
 
   private:
     std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
     std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
+    std::vector<LowerEntry> two_byte_;  // 0x800 entries
     bool ok_ = false;
 };
 

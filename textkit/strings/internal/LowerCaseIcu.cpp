@@ -126,6 +126,18 @@ LowerTable LowerTable::FromIcu() {
                 ProbeCodePoint(c);
         }
     }
+    t.two_byte_.resize(0x800);
+    for (std::uint32_t cp = 0; cp < 0x800; ++cp) {
+        LowerEntry e = t.Lookup(cp);
+        if (e.kind == LowerEntry::kSame) {
+            e.bytes = cp < 0x80 ? cp : (0xC0 | (cp >> 6)) | ((0x80 | (cp & 0x3F)) << 8);
+            e.len = cp < 0x80 ? 1 : 2;
+            e.kind = LowerEntry::kMapped;
+        } else if (e.kind == LowerEntry::kContext) {
+            e.len = 0;
+        }
+        t.two_byte_[cp] = e;
+    }
     t.ok_ = true;
     return t;
 }
