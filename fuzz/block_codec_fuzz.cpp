@@ -5,7 +5,9 @@
 //   - the input as text: Validate accepts it exactly when a plain reference finds bytes whose
 //     encoding is that text; Decode, into a buffer of exactly DecodedLength bytes, returns what
 //     Validate returned, and when accepted its bytes encode back to the text; when rejected,
-//     DecodeToString leaves its output empty.
+//     DecodeToString leaves its output empty;
+//   - every set of bulk loops this CPU supports (and none) gives the reference implementation's
+//     result, byte for byte and fault for fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +15,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "tests/codec/BlockCodecTestKernels.h"
 #include "textkit/codec/BlockCodec.h"
+#include "textkit/codec/internal/BlockCodecImpl.h"
 
 namespace {
 
@@ -174,6 +178,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RefLooseDecode(encoding, head, &reference);
         FUZZ_CHECK(verdict.written <= reference.size());
         FUZZ_CHECK(std::memcmp(out.get(), reference.data(), verdict.written) == 0);
+    }
+
+    // Every kernel against the literal reference.
+    namespace internal = textkit::internal;
+    const internal::BlockTraits& traits = *internal::TraitsOf(encoding);
+    const auto* bytesIn = reinterpret_cast<const unsigned char*>(input.data());
+    std::unique_ptr<unsigned char[]> expected(new unsigned char[room]);
+    const DecodeResult reference =
+        internal::ReferenceDecode(encoding, input.data(), input.size(), expected.get(), padding);
+    FUZZ_CHECK(Same(reference, verdict));
+    for (const auto& [name, loops] : textkit::test::LoopsFor(encoding)) {
+        for (bool pad : {true, false}) {
+            const std::size_t length = textkit::EncodedLength(encoding, input.size(), pad);
+            std::unique_ptr<char[]> text(new char[length]);
+            std::unique_ptr<char[]> want(new char[length]);
+            FUZZ_CHECK(internal::EncodeWith(traits, loops, bytesIn, input.size(), text.get(),
+                                            pad) == length);
+            FUZZ_CHECK(internal::ReferenceEncode(encoding, bytesIn, input.size(), want.get(),
+                                                 pad) == length);
+            FUZZ_CHECK(std::memcmp(text.get(), want.get(), length) == 0);
+        }
+        std::unique_ptr<unsigned char[]> got(new unsigned char[room]);
+        const DecodeResult r =
+            internal::DecodeWith(traits, loops, input.data(), input.size(), got.get(), padding);
+        FUZZ_CHECK(Same(r, reference));
+        FUZZ_CHECK(std::memcmp(got.get(), expected.get(), r.written) == 0);
+        FUZZ_CHECK(
+            Same(internal::DecodeWith(traits, loops, input.data(), input.size(), nullptr, padding),
+                 reference));
     }
     return 0;
 }

@@ -31,6 +31,9 @@
 #ifdef TEXTKIT_TEST_HAVE_BASE64
 #include "textkit/codec/Base64.h"
 #endif
+#ifdef TEXTKIT_TEST_HAVE_BLOCKCODEC
+#include "textkit/codec/BlockCodec.h"
+#endif
 #ifdef TEXTKIT_TEST_HAVE_IO
 #include "textkit/io/FileStream.h"
 #endif
@@ -154,6 +157,22 @@ Results RunEveryOperation(const Inputs& in) {
         codec.Extract(formatted, extracted, lineBreaks ? 76 : 5);
         r.strings.push_back(formatted);
         r.strings.push_back(extracted);
+    }
+#endif
+#ifdef TEXTKIT_TEST_HAVE_BLOCKCODEC
+    using textkit::Encoding;
+    for (Encoding e : {Encoding::Base16, Encoding::Base32, Encoding::Base32Hex, Encoding::Base64,
+                       Encoding::Base64Url}) {
+        const std::string encoded = textkit::EncodeToString(e, in.binary);
+        std::string decoded;
+        const textkit::DecodeResult good = textkit::DecodeToString(e, encoded, &decoded);
+        const textkit::DecodeResult bad =
+            textkit::Validate(e, in.base64Text.data(), in.base64Text.size());
+        r.strings.push_back(encoded);
+        r.strings.push_back(decoded);
+        r.numbers.push_back(static_cast<int>(good.status));
+        r.numbers.push_back(static_cast<int>(bad.status));
+        r.numbers.push_back(static_cast<int>(bad.offset));
     }
 #endif
 #ifdef TEXTKIT_TEST_HAVE_IO
