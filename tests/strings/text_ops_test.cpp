@@ -295,6 +295,26 @@ TEST(SearchKernels, AgainstReference) {
             std::copy(needle.begin(), needle.end(), nd.get());
             ASSERT_EQ(kernel.find(h.get(), n, nd.get(), m), FindReference(h.get(), n, nd.get(), m))
                 << hay << " / " << needle;
+
+            // All matches, in batches of a random size, against repeated reference searches.
+            std::vector<std::size_t> want;
+            for (std::size_t at = 0;;) {
+                const std::size_t hit = FindReference(h.get() + at, n - at, nd.get(), m);
+                if (hit == kNotFound) break;
+                want.push_back(at + hit);
+                at += hit + m;
+            }
+            const std::size_t cap = 1 + rng() % 8;
+            std::vector<std::size_t> got, batch(cap);
+            for (std::size_t at = 0;;) {
+                const std::size_t k =
+                    kernel.findAll(h.get() + at, n - at, nd.get(), m, batch.data(), cap);
+                ASSERT_LE(k, cap);
+                for (std::size_t j = 0; j < k; ++j) got.push_back(at + batch[j]);
+                if (k < cap) break;
+                at += batch[cap - 1] + m;
+            }
+            ASSERT_EQ(got, want) << hay << " / " << needle;
         }
     });
 }

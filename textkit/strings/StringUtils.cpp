@@ -115,6 +115,63 @@ inline void ForEachByte(const char* p, std::size_t n, char c, Visit&& visit) {
     }
 }
 
+// How many match positions substring replacement asks a search kernel for at a time.
+constexpr std::size_t kReplaceBatch = 256;
+
+// Writes the result of a substring replacement, one batch of matches at a time.
+class ReplaceWriter {
+  public:
+    ReplaceWriter(const std::string& s, const std::string& to)
+        : src_(s.data()), n_(s.size()), to_(to.data()), t_(to.size()) {
+        if (t_ <= 16) std::memcpy(to16_, to_, t_);
+    }
+
+    // Copies src from *at up to each match of hits[0, k) (positions relative to `base`) and the
+    // replacement after it, into dst at *o; dst holds `cap` bytes. Returns the new positions
+    // through *at and *o.
+    void Batch(char* dst, std::size_t cap, const std::size_t* hits, std::size_t k, std::size_t base,
+               std::size_t m, std::size_t* at_out, std::size_t* o_out) const {
+        // Locals, so that the byte stores cannot make the compiler reload them.
+        const char* const src = src_;
+        const std::size_t n = n_, t = t_;
+        std::size_t at = *at_out, o = *o_out;
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::size_t hit = base + hits[j];
+            const std::size_t gap = hit - at;
+            if (gap <= 16 && t <= 16 && at + 16 <= n && o + 32 <= cap) {
+                // Short gap and replacement: fixed 16-byte moves. The bytes written beyond the
+                // gap and the replacement lie inside dst and are overwritten by what follows;
+                // the bytes read beyond the gap lie inside src.
+                std::memcpy(dst + o, src + at, 16);
+                o += gap;
+                std::memcpy(dst + o, to16_, 16);
+                o += t;
+            } else {
+                CopyBytes(dst + o, src + at, gap);
+                o += gap;
+                CopyBytes(dst + o, to_, t);
+                o += t;
+            }
+            at = hit + m;
+        }
+        *at_out = at;
+        *o_out = o;
+    }
+
+    // Copies the rest of src after the last match; returns the size of the result.
+    std::size_t Tail(char* dst, std::size_t at, std::size_t o) const {
+        CopyBytes(dst + o, src_ + at, n_ - at);
+        return o + (n_ - at);
+    }
+
+  private:
+    const char* src_;
+    std::size_t n_;
+    const char* to_;
+    std::size_t t_;
+    char to16_[16] = {};  // the replacement, padded, when it has at most 16 bytes
+};
+
 }  // namespace
 
 std::string StringUtils::trim(const std::string& s, const std::string& chars) {
@@ -253,66 +310,52 @@ std::string StringUtils::replace(const std::string& s, char from, char to) {
 
 std::string StringUtils::replace(const std::string& s, const std::string& from,
                                  const std::string& to) {
-    using textkit::internal::kNotFound;
     const std::size_t n = s.size(), m = from.size(), t = to.size();
     if (m == 0 || m > n) return s;
-    const textkit::internal::FindFn find = textkit::internal::ActiveSearchKernel().find;
-    const char* src = s.data();
-    // The next match at or after `at`: matches do not overlap, and text that has been inserted
-    // is never searched, so every search runs over the original.
-    auto next = [&](std::size_t at) {
-        const std::size_t hit = find(src + at, n - at, from.data(), m);
-        return hit == kNotFound ? kNotFound : at + hit;
-    };
-    // Copies the text from `at` to the match at `hit`, then the replacement; returns the output
-    // position after it.
-    auto put = [&](char* dst, std::size_t o, std::size_t at, std::size_t hit) {
-        CopyBytes(dst + o, src + at, hit - at);
-        o += hit - at;
-        CopyBytes(dst + o, to.data(), t);
-        return o + t;
-    };
+    const textkit::internal::FindAllFn find_all = textkit::internal::ActiveSearchKernel().findAll;
+    // Matches are found in batches, left to right and without overlap. Text that has been
+    // inserted is never searched, so every search runs over the original.
+    std::size_t hits[kReplaceBatch];
+    const ReplaceWriter writer(s, to);
 
     if (t <= m) {
         // The result is never longer than `s`: one pass into a buffer of that size.
         return MakeString(n, [&](char* dst) {
             std::size_t at = 0, o = 0;
-            for (std::size_t hit = next(0); hit != kNotFound; hit = next(at)) {
-                o = put(dst, o, at, hit);
-                at = hit + m;
+            for (;;) {
+                const std::size_t k =
+                    find_all(s.data() + at, n - at, from.data(), m, hits, kReplaceBatch);
+                writer.Batch(dst, n, hits, k, at, m, &at, &o);
+                if (k < kReplaceBatch) break;
             }
-            CopyBytes(dst + o, src + at, n - at);
-            return o + (n - at);
+            return writer.Tail(dst, at, o);
         });
     }
 
-    // The result grows. The first matches are remembered, so that with few matches the text is
-    // searched once; with more, the rest are counted first and found again while writing.
-    constexpr std::size_t kRemembered = 256;
-    std::size_t hits[kRemembered];
-    std::size_t remembered = 0, total = 0;
-    std::size_t at = 0;
-    for (std::size_t hit = next(0); hit != kNotFound; hit = next(at)) {
-        if (remembered < kRemembered) hits[remembered++] = hit;
-        ++total;
-        at = hit + m;
+    // The result grows: count the matches first, so that it is allocated once. With less than
+    // one batch of matches, the text is searched once.
+    const std::size_t first = find_all(s.data(), n, from.data(), m, hits, kReplaceBatch);
+    std::size_t total = first;
+    for (std::size_t at = 0, k = first; k == kReplaceBatch;) {
+        at += hits[kReplaceBatch - 1] + m;
+        k = find_all(s.data() + at, n - at, from.data(), m, hits, kReplaceBatch);
+        total += k;
     }
     const std::size_t growth = t - m;
     if (total > (static_cast<std::size_t>(-1) - n) / growth) throw std::bad_alloc();
     const std::size_t size = n + total * growth;
     return MakeString(size, [&](char* dst) {
-        std::size_t pos = 0, o = 0;
-        for (std::size_t k = 0; k < remembered; ++k) {
-            o = put(dst, o, pos, hits[k]);
-            pos = hits[k] + m;
-        }
-        if (total > remembered) {
-            for (std::size_t hit = next(pos); hit != kNotFound; hit = next(pos)) {
-                o = put(dst, o, pos, hit);
-                pos = hit + m;
+        std::size_t at = 0, o = 0;
+        if (total < kReplaceBatch) {
+            writer.Batch(dst, size, hits, total, 0, m, &at, &o);  // still in `hits`
+        } else {
+            for (;;) {
+                const std::size_t k =
+                    find_all(s.data() + at, n - at, from.data(), m, hits, kReplaceBatch);
+                writer.Batch(dst, size, hits, k, at, m, &at, &o);
+                if (k < kReplaceBatch) break;
             }
         }
-        CopyBytes(dst + o, src + pos, n - pos);
-        return size;
+        return writer.Tail(dst, at, o);
     });
 }

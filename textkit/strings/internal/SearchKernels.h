@@ -18,16 +18,29 @@ constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 // REQUIRES: m >= 1
 using FindFn = std::size_t (*)(const char* hay, std::size_t n, const char* needle, std::size_t m);
 
+// The positions of the first matches of needle[0, m) in hay[0, n), left to right and without
+// overlap (a match starts at or after the end of the one before), written to hits[0, k) for
+// k <= cap; returns k. When k < cap there are no further matches; otherwise the search goes on
+// from hits[cap - 1] + m. Replacement uses it to find many close matches in one call.
+// REQUIRES: m >= 1, cap >= 1
+using FindAllFn = std::size_t (*)(const char* hay, std::size_t n, const char* needle, std::size_t m,
+                                  std::size_t* hits, std::size_t cap);
+
 struct SearchKernel {
     const char* name;
     unsigned required;  // CpuFeature bits
     FindFn find;
+    FindAllFn findAll;
 };
 
 // memchr for the first byte, then a comparison of the rest.
 std::size_t FindScalar(const char* hay, std::size_t n, const char* needle, std::size_t m);
+std::size_t FindAllScalar(const char* hay, std::size_t n, const char* needle, std::size_t m,
+                          std::size_t* hits, std::size_t cap);
 // Compares the first and the last byte of the needle with 32 positions at once.
 std::size_t FindAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m);
+std::size_t FindAllAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m,
+                        std::size_t* hits, std::size_t cap);
 
 // Position by position, byte by byte: the oracle for the tests.
 std::size_t FindReference(const char* hay, std::size_t n, const char* needle, std::size_t m);

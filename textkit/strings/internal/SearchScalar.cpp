@@ -21,6 +21,18 @@ std::size_t FindScalar(const char* hay, std::size_t n, const char* needle, std::
     return kNotFound;
 }
 
+std::size_t FindAllScalar(const char* hay, std::size_t n, const char* needle, std::size_t m,
+                          std::size_t* hits, std::size_t cap) {
+    std::size_t k = 0, at = 0;
+    while (k < cap) {
+        const std::size_t hit = FindScalar(hay + at, n - at, needle, m);
+        if (hit == kNotFound) break;
+        hits[k++] = at + hit;
+        at += hit + m;
+    }
+    return k;
+}
+
 std::size_t FindReference(const char* hay, std::size_t n, const char* needle, std::size_t m) {
     for (std::size_t i = 0; i + m <= n; ++i) {
         std::size_t j = 0;
@@ -31,8 +43,8 @@ std::size_t FindReference(const char* hay, std::size_t n, const char* needle, st
 }
 
 const SearchKernel kSearchKernels[kSearchKernelCount] = {
-    {"avx2", kAvx2 | kBmi1, FindAvx2},
-    {"scalar", 0, FindScalar},
+    {"avx2", kAvx2 | kBmi1, FindAvx2, FindAllAvx2},
+    {"scalar", 0, FindScalar, FindAllScalar},
 };
 
 const SearchKernel& ActiveSearchKernel() {

@@ -1,0 +1,125 @@
+// Hexadecimal text at 1 KiB and 1 MiB of input, through the public calls and through each kernel
+// the CPU supports, with the memcpy baseline and Abseil's conversions where it is installed.
+// Throughput counts the bytes of the input (bytes for encoding, text for decoding).
+#include <string>
+
+#include "BenchCommon.h"
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/strings/internal/HexText.h"
+
+#if defined(TEXTKIT_HAVE_ABSL)
+#include <absl/strings/escaping.h>
+#endif
+
+namespace {
+
+using textkit::bench::kKiB;
+using textkit::bench::kMiB;
+using textkit::internal::HexKernel;
+
+std::size_t Size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+void Count(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes));
+}
+
+// "0x" and n - 2 digits (n - 2 even), i.e. a text of n bytes.
+std::string HexText(std::size_t n) {
+    return StringUtils::toHexString(textkit::bench::RandomBytes((n - 2) / 2));
+}
+
+// The same digits with a space after every 32 (a common way of laying out long hex dumps).
+std::string SpacedHexText(std::size_t n) {
+    const std::string plain = HexText(n);
+    std::string s = "0x";
+    for (std::size_t i = 2; i < plain.size(); i += 32) s += plain.substr(i, 32) + " ";
+    s.resize(n);
+    return s;
+}
+
+void BM_toHexString(benchmark::State& state) {
+    const std::string s = textkit::bench::RandomBytes(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::toHexString(s));
+    Count(state, s.size());
+}
+
+void BM_isHexString(benchmark::State& state) {
+    const std::string s = HexText(Size(state));
+    int count = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::isHexString(s, &count));
+    Count(state, s.size());
+}
+
+void BM_fromHexString(benchmark::State& state) {
+    const std::string s = HexText(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
+    Count(state, s.size());
+}
+
+void BM_fromHexString_spaced(benchmark::State& state) {
+    const std::string s = SpacedHexText(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
+    Count(state, s.size());
+}
+
+void KernelToHex(benchmark::State& state, const HexKernel* k) {
+    const std::string s = textkit::bench::RandomBytes(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(textkit::internal::ToHexStringWith(*k, s));
+    Count(state, s.size());
+}
+
+void KernelFromHex(benchmark::State& state, const HexKernel* k) {
+    const std::string s = HexText(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(textkit::internal::FromHexStringWith(*k, s));
+    Count(state, s.size());
+}
+
+#if defined(TEXTKIT_HAVE_ABSL)
+void BM_absl_BytesToHexString(benchmark::State& state) {
+    const std::string s = textkit::bench::RandomBytes(Size(state));
+    for (auto _ : state) benchmark::DoNotOptimize(absl::BytesToHexString(s));
+    Count(state, s.size());
+}
+
+// Abseil reads digits without a prefix and does not validate them.
+void BM_absl_HexStringToBytes(benchmark::State& state) {
+    const std::string s = HexText(Size(state)).substr(2);
+    for (auto _ : state) benchmark::DoNotOptimize(absl::HexStringToBytes(s));
+    Count(state, s.size());
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (std::int64_t size : {kKiB, kMiB}) {
+        benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Arg(size);
+        benchmark::RegisterBenchmark("BM_toHexString", BM_toHexString)->Arg(size);
+        benchmark::RegisterBenchmark("BM_isHexString", BM_isHexString)->Arg(size);
+        benchmark::RegisterBenchmark("BM_fromHexString", BM_fromHexString)->Arg(size);
+        benchmark::RegisterBenchmark("BM_fromHexString_spaced", BM_fromHexString_spaced)->Arg(size);
+        textkit::internal::ForEachSupportedKernel(
+            textkit::internal::kHexKernels, [&](const HexKernel& k) {
+                benchmark::RegisterBenchmark((std::string("BM_toHexString/") + k.name).c_str(),
+                                             KernelToHex, &k)
+                    ->Arg(size);
+                benchmark::RegisterBenchmark((std::string("BM_fromHexString/") + k.name).c_str(),
+                                             KernelFromHex, &k)
+                    ->Arg(size);
+            });
+#if defined(TEXTKIT_HAVE_ABSL)
+        benchmark::RegisterBenchmark("BM_absl_BytesToHexString", BM_absl_BytesToHexString)
+            ->Arg(size);
+        benchmark::RegisterBenchmark("BM_absl_HexStringToBytes", BM_absl_HexStringToBytes)
+            ->Arg(size);
+#endif
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
