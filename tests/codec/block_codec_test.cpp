@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "codec/BlockCodecTestKernels.h"
 #include "textkit/codec/BlockCodec.h"
@@ -588,6 +593,58 @@ TEST(BlockCodec, NamesAndUnknownValues) {
     const DecodeResult r = Decode(bogus, "QUJD", 4, nullptr);
     EXPECT_EQ(r.status, DecodeStatus::BadCharacter);
     EXPECT_EQ(r.offset, 0u);
+}
+
+// --- agreement with GNU coreutils' basenc ------------------------------------------------
+
+// Runs `command` through the shell and returns its standard output, or false when it failed.
+bool RunCommand(const std::string& command, std::string* out) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    out->clear();
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out->append(buf, got);
+    return pclose(pipe) == 0;
+}
+
+TEST(BlockCodec, AgreesWithBasenc) {
+    std::string version;
+    if (!RunCommand("basenc --version 2>/dev/null", &version))
+        GTEST_SKIP() << "basenc not installed";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("textkit_basenc_" + std::to_string(getpid())))
+            .string();
+    const std::pair<Encoding, const char*> flags[] = {{Encoding::Base16, "--base16"},
+                                                      {Encoding::Base32, "--base32"},
+                                                      {Encoding::Base32Hex, "--base32hex"},
+                                                      {Encoding::Base64, "--base64"},
+                                                      {Encoding::Base64Url, "--base64url"}};
+    std::mt19937 rng(2024);
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                          std::size_t{4}, std::size_t{5}, std::size_t{6}, std::size_t{7},
+                          std::size_t{64}, std::size_t{1000}, std::size_t{4099}}) {
+        const std::string bytes = RandomBytes(n, rng);
+        for (const auto& [e, flag] : flags) {
+            SCOPED_TRACE(std::string(flag) + " n=" + std::to_string(n));
+            {
+                std::ofstream f(path, std::ios::binary | std::ios::trunc);
+                f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            }
+            std::string theirs;
+            ASSERT_TRUE(RunCommand(std::string("basenc -w 0 ") + flag + " " + path, &theirs));
+            const std::string ours = EncodeToString(e, bytes);
+            EXPECT_EQ(ours, theirs);
+            {
+                std::ofstream f(path, std::ios::binary | std::ios::trunc);
+                f << ours;
+            }
+            std::string back;
+            ASSERT_TRUE(RunCommand(std::string("basenc -d ") + flag + " " + path, &back));
+            EXPECT_EQ(back, bytes);
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
