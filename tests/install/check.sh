@@ -32,4 +32,18 @@ soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 # The type string of BaseException::getType must be one object per process: exported, unique.
 nm -D --defined-only "$lib" | grep -q 'getType.*EXCEPTION_TYPE' || {
     echo "BaseException::getType's EXCEPTION_TYPE is not exported"; exit 1; }
+# Nothing but the public interface is exported: every defined dynamic symbol belongs to a public
+# class or function (or is a standard-library template instantiation, which carries default
+# visibility by the standard library's own declaration). Internals never leak.
+leaks=$(nm -D --defined-only "$lib" | c++filt | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+    grep -vE '^(StringUtils::|Base64Base::|Base64::|Base64Stream(En|De)coder::|FileStream::)' |
+    grep -vE '^(BaseException|BadFileException)::' |
+    grep -vE '^(typeinfo|typeinfo name|vtable) for (Base64Base|Base64|Base64Stream(En|De)coder|FileStream|BaseException|BadFileException)$' |
+    grep -vE '^guard variable for BaseException::getType' |
+    grep -vE '^(EMPTY_STRING|DEFAULT_DELIMITER|LOCAL_HOST)(\[abi:cxx11\])?$' |
+    grep -vE '^textkit::[A-Za-z0-9_]+(\[abi:cxx11\])?\(' |
+    grep -vE '^std::' || true)
+if [ -n "$leaks" ]; then
+    echo "symbols exported beyond the public interface:"; echo "$leaks"; exit 1
+fi
 echo "install check ok"
