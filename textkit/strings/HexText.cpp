@@ -33,10 +33,9 @@ bool ScanDigits(const HexKernel& kernel, const char* src, std::size_t n, std::si
     return true;
 }
 
-// After a kernel stops at whitespace, the portable loop takes at least this many bytes before the
-// kernel is tried again, so that text with whitespace every few bytes does not pay for a failed
-// block at each byte.
-constexpr std::size_t kPortableRun = 64;
+// After a kernel call that converted nothing, the portable loop takes at least this many bytes
+// before it tries the kernel again.
+constexpr std::size_t kRetryDistance = 16;
 
 }  // namespace
 
@@ -71,19 +70,28 @@ std::string FromHexStringWith(const HexKernel& kernel, const std::string& s) {
     const std::size_t size = count / 2 + count % 2;
     return MakeString(size, [&](char* out) {
         auto* dst = reinterpret_cast<unsigned char*>(out);
-        std::size_t i = 0, o = 0, retry = 0;
+        std::size_t i = 0, o = 0;
         unsigned accumulator = 0;
         std::size_t phase = count % 2;
+        // The kernel is tried at the start and after each whitespace, where a new run of digits
+        // may begin; after an attempt that converted nothing, only once kRetryDistance more
+        // bytes have gone by, so that text with whitespace every few bytes stays cheap.
+        bool after_space = true;
+        std::size_t retry = 0;
         while (i < n) {
-            if (phase == 0 && i >= retry) {
+            if (after_space && phase == 0 && i >= retry) {
                 const std::size_t done = kernel.decode(src + i, n - i, dst + o);
                 i += done;
                 o += done / 2;
                 if (i >= n) break;
-                retry = i + kPortableRun;
+                after_space = false;
+                retry = done == 0 ? i + kRetryDistance : 0;
             }
             const std::uint8_t v = kHexValue[static_cast<unsigned char>(src[i++])];
-            if (v >= 16) continue;  // whitespace: the scan has ruled out anything else
+            if (v >= 16) {  // whitespace: the scan has ruled out anything else
+                after_space = true;
+                continue;
+            }
             accumulator = accumulator << 4 | v;
             if (++phase == 2) {
                 dst[o++] = static_cast<unsigned char>(accumulator);

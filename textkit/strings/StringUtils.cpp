@@ -227,17 +227,29 @@ void StringUtils::split(std::vector<std::string>* out, const std::string& s, cha
 
 void StringUtils::join(std::string* out, const std::list<std::string>& parts, char delimiter) {
     if (parts.empty()) return;
+    // One walk along the list collects each piece's place and size; the copy then reads them
+    // from an array, where the loads do not wait for one another.
+    struct Piece {
+        const char* data;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(parts.size());
     std::size_t total = parts.size() - 1;
-    for (const std::string& part : parts) total += part.size();
+    for (const std::string& part : parts) {
+        pieces.push_back({part.data(), part.size()});
+        total += part.size();
+    }
     std::string result = MakeString(total, [&](char* dst) {
-        auto it = parts.begin();
-        CopyBytes(dst, it->data(), it->size());
-        dst += it->size();
-        for (++it; it != parts.end(); ++it) {
-            *dst++ = delimiter;
-            CopyBytes(dst, it->data(), it->size());
-            dst += it->size();
+        const Piece* p = pieces.data();
+        const Piece* const last = p + pieces.size() - 1;
+        for (; p != last; ++p) {
+            const std::size_t size = p->size;  // read before the stores, which may alias it
+            CopyBytes(dst, p->data, size);
+            dst[size] = delimiter;
+            dst += size + 1;
         }
+        CopyBytes(dst, p->data, p->size);
         return total;
     });
     *out = std::move(result);
