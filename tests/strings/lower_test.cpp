@@ -305,6 +305,50 @@ TEST_P(LowerKernelTest, KernelLowersWholeAsciiBlocks) {
     }
 }
 
+// The raw wide kernel: what it claims is well-formed (so it never stops inside a sequence) and
+// lower-cased exactly; it never passes a full-width capital or an ill-formed sequence.
+TEST_P(LowerKernelTest, WideKernelLowersWhatItClaims) {
+    const std::string pieces[] = {
+        "a",
+        "Q",
+        " ",
+        "\xE4\xB8\xAD",
+        "\xE3\x81\x82",
+        "\xEF\xBC\x8C",
+        "\xEF\xBC\xA1",
+        "\xEF\xBC\xBA",
+        "\xEF\xBD\x81",
+        "\xEC\x95\x88",
+        "\xEB\x80\x80",
+        "\xEE\x80\x80",
+        "\xED\x95\x9C",
+        "\xEA\xB0\x80",
+        "\xE2\x84\xAA",
+        "\xC3\x80",
+        "\xF0\x9F\x98\x80",
+        "\x80",
+        "\xE4\xB8",
+        "\xE4",
+        "\xEF\xBF\xBF",
+    };
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string text;
+        const int count = 1 + static_cast<int>(rng() % 40);
+        for (int k = 0; k < count; ++k) {
+            // Mostly the pieces the kernel takes, now and then one it must stop at.
+            const std::size_t pick = rng() % 8 == 0 ? rng() % std::size(pieces) : rng() % 10;
+            text += pieces[pick];
+        }
+        auto dst = std::make_unique<char[]>(text.size());
+        const std::size_t done = GetParam().lower_wide(text.data(), text.size(), dst.get());
+        ASSERT_LE(done, text.size());
+        const std::string claimed = text.substr(0, done);
+        ASSERT_TRUE(IsWellFormedUtf8(claimed)) << Hex(text);
+        ASSERT_EQ(std::string(dst.get(), done), Oracle(claimed, "")) << Hex(text);
+    }
+}
+
 // The whole fast path with this kernel, against the reference, with non-ASCII code points at
 // every offset around the block sizes, and on random mixes of every kind of code point.
 TEST_P(LowerKernelTest, MatchesReference) {
@@ -330,6 +374,12 @@ TEST_P(LowerKernelTest, MatchesReference) {
         std::string(1, '\0'),
         "\xE1\xBA\x9E",
         "\xE2\x84\xAA",
+        "\xEF\xBC\x8C",
+        "\xEF\xBC\xA1",
+        "\xE3\x81\x82",
+        "\xED\x95\x9C",
+        "\xEA\xB0\x80",
+        "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD",
     };
     for (std::size_t len : {31u, 32u, 33u, 63u, 64u, 65u, 130u}) {
         for (std::size_t at = 0; at <= len; ++at) {

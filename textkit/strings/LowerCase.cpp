@@ -295,16 +295,25 @@ inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::
                                    char* dst, std::size_t cap, Progress& p) {
     const TableView view{table.two_byte(), table.index(), table.entries()};
     const auto lower_ascii = kernel.lower;
+    const auto lower_wide = table.wide_ok() ? kernel.lower_wide : nullptr;
     std::size_t i = p.in, o = p.out;
     std::size_t stretch = kMinStretch;
     std::string run_out;
     while (i < n) {
         const std::size_t room = cap - o;
-        const std::size_t done =
-            lower_ascii(reinterpret_cast<const char*>(s + i), n - i < room ? n - i : room, dst + o);
+        const std::size_t m = n - i < room ? n - i : room;
+        std::size_t done = lower_ascii(reinterpret_cast<const char*>(s + i), m, dst + o);
+        if (done != 0) {
+            stretch = kMinStretch;
+        } else if (lower_wide != nullptr && s[i] >= 0xE3 &&
+                   (done = lower_wide(reinterpret_cast<const char*>(s + i), m, dst + o)) != 0) {
+            // Wide text: back to the kernel right after the code point that stopped it.
+            stretch = 1;
+        } else {
+            stretch = stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2;
+        }
         i += done;
         o += done;
-        stretch = done != 0 ? kMinStretch : (stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2);
         const std::size_t stop = n - i < stretch ? n : i + stretch;
         while (i < stop) {
             std::size_t len = 0;

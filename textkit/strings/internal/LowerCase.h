@@ -29,14 +29,15 @@ namespace textkit::internal {
 
 struct LowerAsciiKernel {
     const char* name;
-    unsigned required;                                                // CpuFeature bits
-    std::size_t (*lower)(const char* src, std::size_t n, char* dst);  // see LowerCaseKernels.h
+    unsigned required;                                                     // CpuFeature bits
+    std::size_t (*lower)(const char* src, std::size_t n, char* dst);       // see LowerCaseKernels.h
+    std::size_t (*lower_wide)(const char* src, std::size_t n, char* dst);  // ASCII + CJK blocks
 };
 
 inline constexpr LowerAsciiKernel kLowerAsciiKernels[] = {
-    {"avx2", kAvx2, LowerAsciiAvx2},
-    {"sse2", kSse2, LowerAsciiSse2},
-    {"portable", 0, LowerAsciiPortable},
+    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2},
+    {"sse2", kSse2, LowerAsciiSse2, LowerWideSse2},
+    {"portable", 0, LowerAsciiPortable, LowerWidePortable},
 };
 
 // The best kernel for this CPU, chosen on the first call.
@@ -69,6 +70,9 @@ class LowerTable {
     }
     // False when ICU could not provide its case data; callers then use LowerWithIcu.
     bool ok() const { return ok_; }
+    // True when the code points the wide kernels pass through unchanged (see
+    // LowerCaseKernels.h) are indeed all unchanged by ICU's lower-casing.
+    bool wide_ok() const { return wide_ok_; }
 
     // U+0000..U+07FF (one and two UTF-8 bytes) in one flat array, with kSame entries turned
     // into kMapped ones that hold the code point's own bytes, so the hot loop needs neither the
@@ -85,6 +89,7 @@ class LowerTable {
     std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
     std::vector<LowerEntry> two_byte_;  // 0x800 entries
     bool ok_ = false;
+    bool wide_ok_ = false;
 };
 
 // The table, built on first use (thread-safe).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "textkit/strings/internal/LowerCase.h"
 
@@ -137,6 +138,15 @@ LowerTable LowerTable::FromIcu() {
             e.len = 0;
         }
         t.two_byte_[cp] = e;
+    }
+    t.wide_ok_ = true;
+    for (const auto& [lo, hi] : {std::pair<std::uint32_t, std::uint32_t>{0x3000, 0x9FFF},
+                                 {0xB000, 0xCFFF},
+                                 {0xE000, 0xFF20},
+                                 {0xFF3B, 0xFFFF}}) {
+        for (std::uint32_t cp = lo; cp <= hi; ++cp) {
+            if (t.Lookup(cp).kind != LowerEntry::kSame) t.wide_ok_ = false;
+        }
     }
     t.ok_ = true;
     return t;

@@ -41,4 +41,51 @@ std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst) {
     return i;
 }
 
+std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst) {
+    const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'A'));
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+    const __m256i bit = _mm256_set1_epi8(0x20);
+    const __m256i e3 = _mm256_set1_epi8(static_cast<char>(0xE3));
+    const __m256i span = _mm256_set1_epi8(0xEF - 0xE3);
+    const __m256i c0 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i ea = _mm256_set1_epi8(static_cast<char>(0xEA));
+    const __m256i ed = _mm256_set1_epi8(static_cast<char>(0xED));
+    const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
+    const __m256i bc = _mm256_set1_epi8(static_cast<char>(0xBC));
+    const __m256i a1 = _mm256_set1_epi8(static_cast<char>(0xA1));
+    const __m256i caps = _mm256_set1_epi8(0xBA - 0xA1);
+    std::size_t i = 0;
+    // Bounds: each step loads and stores [i, i + 32) with i + 32 <= n.
+    while (i + 32 <= n) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_sub_epi8(x, e3);
+        const __m256i in_range = _mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d);
+        const __m256i excluded =
+            _mm256_or_si256(_mm256_cmpeq_epi8(x, ea), _mm256_cmpeq_epi8(x, ed));
+        const auto lead = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_andnot_si256(excluded, in_range)));
+        const auto cont = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(x, c0), x80)));
+        const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(x));
+        // Every byte is ASCII, a lead byte or a continuation byte, and the continuation bytes
+        // are exactly the two after each lead byte (the first byte, a boundary, is none).
+        if ((ascii | lead | cont) != 0xFFFFFFFFu) break;
+        if (cont != ((lead << 1) | (lead << 2))) break;
+        // Full-width capitals: EF BC A1..BA.
+        const auto lead_ef =
+            lead & static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, ef)));
+        const auto second_bc =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, bc)));
+        const __m256i t = _mm256_sub_epi8(x, a1);
+        const auto third_cap = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(t, caps), t)));
+        if ((lead_ef & (second_bc >> 1) & (third_cap >> 2)) != 0) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), LowerBlock(x, shift, limit, bit));
+        // A sequence cut by the block's end is left for the next step.
+        i += (lead >> 31) != 0 ? 31 : ((lead >> 30) & 1) != 0 ? 30 : 32;
+    }
+    return i;
+}
+
 }  // namespace textkit::internal

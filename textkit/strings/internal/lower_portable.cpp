@@ -27,4 +27,6 @@ std::size_t LowerAsciiPortable(const char* src, std::size_t n, char* dst) {
     return i;
 }
 
+std::size_t LowerWidePortable(const char*, std::size_t, char*) { return 0; }
+
 }  // namespace textkit::internal

@@ -25,4 +25,51 @@ std::size_t LowerAsciiSse2(const char* src, std::size_t n, char* dst) {
     return i;
 }
 
+std::size_t LowerWideSse2(const char* src, std::size_t n, char* dst) {
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i bit = _mm_set1_epi8(0x20);
+    const __m128i e3 = _mm_set1_epi8(static_cast<char>(0xE3));
+    const __m128i span = _mm_set1_epi8(0xEF - 0xE3);
+    const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i ea = _mm_set1_epi8(static_cast<char>(0xEA));
+    const __m128i ed = _mm_set1_epi8(static_cast<char>(0xED));
+    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i bc = _mm_set1_epi8(static_cast<char>(0xBC));
+    const __m128i a1 = _mm_set1_epi8(static_cast<char>(0xA1));
+    const __m128i caps = _mm_set1_epi8(0xBA - 0xA1);
+    std::size_t i = 0;
+    // Bounds: each step loads and stores [i, i + 16) with i + 16 <= n.
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_sub_epi8(x, e3);
+        const __m128i in_range = _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
+        const __m128i excluded = _mm_or_si128(_mm_cmpeq_epi8(x, ea), _mm_cmpeq_epi8(x, ed));
+        const auto lead =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(excluded, in_range)));
+        const auto cont = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, c0), x80)));
+        const auto ascii = ~static_cast<std::uint32_t>(_mm_movemask_epi8(x)) & 0xFFFFu;
+        // Every byte is ASCII, a lead byte or a continuation byte, and the continuation bytes
+        // are exactly the two after each lead byte (the first byte, a boundary, is none).
+        if ((ascii | lead | cont) != 0xFFFFu) break;
+        if (cont != (((lead << 1) | (lead << 2)) & 0xFFFFu)) break;
+        // Full-width capitals: EF BC A1..BA.
+        const auto lead_ef =
+            lead & static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, ef)));
+        const auto second_bc = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, bc)));
+        const __m128i t = _mm_sub_epi8(x, a1);
+        const auto third_cap =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, caps), t)));
+        if ((lead_ef & (second_bc >> 1) & (third_cap >> 2)) != 0) break;
+        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(x, shift), limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(x, _mm_and_si128(upper, bit)));
+        // A sequence cut by the block's end is left for the next step.
+        i += (lead >> 15) != 0 ? 15 : ((lead >> 14) & 1) != 0 ? 14 : 16;
+    }
+    return i;
+}
+
 }  // namespace textkit::internal
