@@ -263,22 +263,27 @@ TEST_F(FileStreamTest, NoDescriptorLeaks) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
-// The reading loop with a size hint that is wrong, as when a file grows or shrinks between
-// the size query and the read: the result is always the bytes up to the end.
-TEST_F(FileStreamTest, WrongSizeHintsStillGiveTheBytesToTheEnd) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5000},
-                                   textkit::internal::kFirstBlock + 1, std::size_t{300000}}) {
+// The reading loop with a size that is wrong, as when a file grows or shrinks between the size
+// query and the read: the result is always the bytes up to the end.
+TEST_F(FileStreamTest, WrongSizesStillGiveTheBytesToTheEnd) {
+    using textkit::internal::kFirstBlock;
+    using textkit::internal::kFirstRead;
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, kFirstRead - 1, kFirstRead, kFirstRead + 1,
+          kFirstRead + kFirstBlock + 1, std::size_t{300000}}) {
         const std::string bytes = RandomBytes(size, static_cast<std::uint32_t>(size));
         const std::string path = Write("f", bytes);
-        for (const std::uint64_t hint :
-             {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{size / 2}, std::uint64_t{size},
-              std::uint64_t{size + 1}, std::uint64_t{size * 3 + 7}, std::uint64_t{16} << 20}) {
-            SCOPED_TRACE("size " + std::to_string(size) + ", hint " + std::to_string(hint));
+        for (const std::uint64_t total :
+             {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{kFirstRead},
+              std::uint64_t{size / 2}, std::uint64_t{size}, std::uint64_t{size + 1},
+              std::uint64_t{size * 3 + 7}, std::uint64_t{16} << 20}) {
+            SCOPED_TRACE("size " + std::to_string(size) + ", total " + std::to_string(total));
             std::ifstream in(path);
             std::string out = "sentinel";
-            ASSERT_TRUE(textkit::internal::ReadToEnd(*in.rdbuf(), hint, out));
+            ASSERT_TRUE(textkit::internal::ReadToEnd(
+                *in.rdbuf(), [&] { return total; }, out));
             EXPECT_TRUE(out == bytes);
-            // A hint far too large leaves no large unused buffer behind.
+            // A size far too large leaves no large unused buffer behind.
             EXPECT_LE(out.capacity(), out.size() + out.size() / 4 + 4096);
         }
     }
@@ -305,13 +310,15 @@ class FailingBuffer : public std::streambuf {
 };
 
 TEST_F(FileStreamTest, ReadErrorPartWayGivesNoContent) {
-    for (const std::size_t good : {std::size_t{0}, std::size_t{10}, std::size_t{200000}}) {
-        for (const std::uint64_t hint :
+    for (const std::size_t good :
+         {std::size_t{0}, std::size_t{10}, textkit::internal::kFirstRead, std::size_t{200000}}) {
+        for (const std::uint64_t total :
              {std::uint64_t{0}, std::uint64_t{good}, std::uint64_t{good * 2 + 5}}) {
-            SCOPED_TRACE("good " + std::to_string(good) + ", hint " + std::to_string(hint));
+            SCOPED_TRACE("good " + std::to_string(good) + ", total " + std::to_string(total));
             FailingBuffer in(good);
             std::string out = "sentinel";
-            EXPECT_FALSE(textkit::internal::ReadToEnd(in, hint, out));
+            EXPECT_FALSE(textkit::internal::ReadToEnd(
+                in, [&] { return total; }, out));
             EXPECT_EQ(out, "sentinel");
         }
     }

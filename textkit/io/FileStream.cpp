@@ -7,14 +7,15 @@
 
 namespace {
 
+namespace internal = textkit::internal;
+
 [[noreturn]] void ThrowBadFile() { throw BadFileException("Bad File "); }
 
-// Replaces the content by what remains in `file`; on failure the content is left as it was.
-void ReadInto(std::ifstream& file, std::stringstream& content, std::uint64_t expected_size) {
+// What remains in `file`, read to its end; throws BadFileException on a read error.
+std::string ReadRest(std::ifstream& file, const internal::SizeQuery& total_size) {
     std::string data;
-    if (!textkit::internal::ReadToEnd(*file.rdbuf(), expected_size, data)) ThrowBadFile();
-    content.clear();
-    content.str(std::move(data));
+    if (!internal::ReadToEnd(*file.rdbuf(), total_size, data)) ThrowBadFile();
+    return data;
 }
 
 }  // namespace
@@ -26,26 +27,33 @@ FileStream::~FileStream() { close(); }
 void FileStream::open(const std::string& path) {
     // The file stream refuses a second open; the open file stays as it is.
     if (file_.is_open()) ThrowBadFile();
-    // A file stream opens a directory without complaint and then reads nothing.
-    const textkit::internal::PathInfo info = textkit::internal::InspectPath(path);
-    if (info.is_directory) ThrowBadFile();
-
     file_.open(path, std::ios_base::in);
     if (!file_.good()) {
         if (file_.is_open()) file_.close();
         ThrowBadFile();
     }
+    std::string data;
     try {
-        ReadInto(file_, content_, info.size);
+        // Asked only for files longer than the first read.
+        data = ReadRest(file_, [&] { return internal::RegularFileSize(path); });
+        // A file stream opens a directory without complaint. Reading it then fails; a stream
+        // that hid the error would give nothing, so an empty result gets one more look.
+        if (data.empty() && internal::IsDirectory(path)) ThrowBadFile();
     } catch (...) {
         file_.close();
         throw;
     }
+    content_.clear();
+    content_.str(std::move(data));
 }
 
-void FileStream::read() { ReadInto(file_, content_, 0); }
+void FileStream::read() {
+    std::string data = ReadRest(file_, [] { return std::uint64_t{0}; });
+    content_.clear();
+    content_.str(std::move(data));
+}
 
-std::string FileStream::getContent() const { return content_.str(); }
+std::string FileStream::getContent() const { return internal::FreshCopy(content_.view()); }
 
 void FileStream::close() {
     if (file_.is_open()) file_.close();

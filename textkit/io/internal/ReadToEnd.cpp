@@ -3,14 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <ios>
 #include <system_error>
 
 namespace textkit::internal {
 namespace {
-
-using Traits = std::char_traits<char>;
 
 // Fresh memory costs a page fault per 4 KiB page on first touch, which bounds a large read
 // more than the copy itself does. Buffers at least this large ask the kernel for transparent
@@ -46,40 +45,44 @@ std::size_t Pull(std::streambuf& in, char* p, std::size_t n) {
 
 }  // namespace
 
-PathInfo InspectPath(const std::string& path) {
+std::uint64_t RegularFileSize(const std::string& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec) return {false, size};
-    return {ec == std::errc::is_a_directory, 0};
+    return ec ? 0 : size;
 }
 
-bool ReadToEnd(std::streambuf& in, std::uint64_t expected_size, std::string& out) {
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out) {
     std::string data;
     try {
-        std::size_t want;  // the size `data` has after the next read, if that read fills it
-        if (expected_size > 0) {
-            // One byte more than expected: a short read is the end, so a file that grew shows
-            // at once and needs no second look.
-            want = static_cast<std::size_t>(expected_size) + 1;
-        } else {
-            // Unknown size: peek first, so that empty input costs no block.
-            if (Traits::eq_int_type(in.sgetc(), Traits::eof())) {
-                out = std::string();
-                return true;
-            }
-            want = kFirstBlock;
+        // Small input ends within the first read and costs no size query.
+        char first[kFirstRead];
+        std::size_t have = Pull(in, first, sizeof first);
+        if (have < sizeof first) {
+            data.assign(first, have);
+            out = std::move(data);
+            return true;
         }
+        // Ask for one byte more than the size: a short read is then the end, so a file that
+        // grew meanwhile shows at once. A size that cannot be right means blocks.
+        const std::uint64_t total = total_size();
+        std::size_t want = total > have ? static_cast<std::size_t>(total) + 1 : have + kFirstBlock;
+        GrowUninitialized(data, want);
+        AdviseHugePages(data.data(), want);
+        std::memcpy(data.data(), first, have);
         for (;;) {
-            const std::size_t have = data.size();
+            const std::size_t got = Pull(in, data.data() + have, want - have);
+            have += got;
+            if (have < want) break;
+            want += std::max(want, kFirstBlock);
             GrowUninitialized(data, want);
             AdviseHugePages(data.data() + have, want - have);
-            const std::size_t got = Pull(in, data.data() + have, want - have);
-            if (got < want - have) {
-                data.resize(have + got);
-                break;
-            }
-            want += std::max(want, kFirstBlock);
         }
+        data.resize(have);
     } catch (const std::ios_base::failure&) {
         return false;
     }
@@ -87,6 +90,14 @@ bool ReadToEnd(std::streambuf& in, std::uint64_t expected_size, std::string& out
     if (data.capacity() - data.size() > data.size() / 4 + 4096) data.shrink_to_fit();
     out = std::move(data);
     return true;
+}
+
+std::string FreshCopy(std::string_view bytes) {
+    std::string copy;
+    GrowUninitialized(copy, bytes.size());
+    AdviseHugePages(copy.data(), copy.size());
+    if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+    return copy;
 }
 
 }  // namespace textkit::internal

@@ -4,35 +4,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace textkit::internal {
 
-// What the file system says about a path before it is opened. Only a hint: the path may change
-// between this look and the open, so nothing read later relies on it being right.
-struct PathInfo {
-    bool is_directory = false;
-    // The size of a regular file; 0 when not known (not a regular file, a /proc file, an error).
-    std::uint64_t size = 0;
-};
-
-PathInfo InspectPath(const std::string& path);
-
-// Blocks of unknown-size input start at this size and double.
+// Input that fits in this many bytes is read with no size query: one read that comes back
+// short, one that confirms the end.
+inline constexpr std::size_t kFirstRead = 16 * 1024;
+// Input of unknown size grows in blocks that start at this size and double.
 inline constexpr std::size_t kFirstBlock = 64 * 1024;
+
+// How many bytes the input holds in all, counted from where reading starts; 0 when not known.
+// Only a hint: it may be wrong either way.
+using SizeQuery = std::function<std::uint64_t()>;
 
 // Reads every byte that remains in `in`, up to its end, and on success moves them into `out`.
 //
-// `expected_size` is how many bytes the caller expects (0 when unknown). When it is right, the
-// bytes go into one buffer of exactly that size (plus the byte that shows the end), with no
-// growth and no copy. When it is wrong either way, the result is still exactly the bytes up
-// to the end of `in`.
+// `total_size` is asked only when the input is longer than kFirstRead. When its answer is
+// right, the rest goes into one buffer of exactly that size (plus the byte that shows the
+// end): no growth and no copy beyond the first kFirstRead bytes. When it is wrong either way
+// (a file that grows or shrinks meanwhile), the result is still exactly the bytes up to the end
+// of `in`.
 //
 // Returns false when `in` reports a read error (a file buffer throws std::ios_base::failure
 // when the system's read fails); `out` is then untouched. Other exceptions (std::bad_alloc)
 // propagate, also leaving `out` untouched.
-[[nodiscard]] bool ReadToEnd(std::streambuf& in, std::uint64_t expected_size, std::string& out);
+[[nodiscard]] bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out);
+
+// The size of the regular file at `path`; 0 when not known (not a regular file, a /proc file,
+// an error).
+std::uint64_t RegularFileSize(const std::string& path);
+
+// Whether `path` names a directory.
+bool IsDirectory(const std::string& path);
+
+// A new string holding `bytes`, in a buffer whose pages are mapped as cheaply as ReadToEnd's.
+std::string FreshCopy(std::string_view bytes);
 
 }  // namespace textkit::internal
 
