@@ -31,11 +31,12 @@ std::string HexText(std::size_t n) {
     return StringUtils::toHexString(textkit::bench::RandomBytes((n - 2) / 2));
 }
 
-// The same digits with a space after every 32 (a common way of laying out long hex dumps).
-std::string SpacedHexText(std::size_t n) {
+// The same digits with a space after every `group` of them: 32 is a common layout of long hex
+// dumps, 2 (a space after every byte) the least favourable one for the block kernels.
+std::string SpacedHexText(std::size_t n, std::size_t group) {
     const std::string plain = HexText(n);
     std::string s = "0x";
-    for (std::size_t i = 2; i < plain.size(); i += 32) s += plain.substr(i, 32) + " ";
+    for (std::size_t i = 2; i < plain.size(); i += group) s += plain.substr(i, group) + " ";
     s.resize(n);
     return s;
 }
@@ -59,8 +60,14 @@ void BM_fromHexString(benchmark::State& state) {
     Count(state, s.size());
 }
 
-void BM_fromHexString_spaced(benchmark::State& state) {
-    const std::string s = SpacedHexText(Size(state));
+void BM_fromHexString_spaced32(benchmark::State& state) {
+    const std::string s = SpacedHexText(Size(state), 32);
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
+    Count(state, s.size());
+}
+
+void BM_fromHexString_spaced2(benchmark::State& state) {
+    const std::string s = SpacedHexText(Size(state), 2);
     for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
     Count(state, s.size());
 }
@@ -100,7 +107,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_toHexString", BM_toHexString)->Arg(size);
         benchmark::RegisterBenchmark("BM_isHexString", BM_isHexString)->Arg(size);
         benchmark::RegisterBenchmark("BM_fromHexString", BM_fromHexString)->Arg(size);
-        benchmark::RegisterBenchmark("BM_fromHexString_spaced", BM_fromHexString_spaced)->Arg(size);
+        benchmark::RegisterBenchmark("BM_fromHexString_spaced32", BM_fromHexString_spaced32)
+            ->Arg(size);
+        benchmark::RegisterBenchmark("BM_fromHexString_spaced2", BM_fromHexString_spaced2)
+            ->Arg(size);
         textkit::internal::ForEachSupportedKernel(
             textkit::internal::kHexKernels, [&](const HexKernel& k) {
                 benchmark::RegisterBenchmark((std::string("BM_toHexString/") + k.name).c_str(),

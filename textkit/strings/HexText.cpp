@@ -33,9 +33,10 @@ bool ScanDigits(const HexKernel& kernel, const char* src, std::size_t n, std::si
     return true;
 }
 
-// After a kernel call that converted nothing, the portable loop takes at least this many bytes
-// before it tries the kernel again.
-constexpr std::size_t kRetryDistance = 16;
+// How far the portable loop goes after a kernel call that converted nothing before it tries the
+// kernel again: kMinBackoff bytes at first, twice as far after each further failure.
+constexpr std::size_t kMinBackoff = 16;
+constexpr std::size_t kMaxBackoff = 4096;
 
 }  // namespace
 
@@ -71,13 +72,14 @@ std::string FromHexStringWith(const HexKernel& kernel, const std::string& s) {
     return MakeString(size, [&](char* out) {
         auto* dst = reinterpret_cast<unsigned char*>(out);
         std::size_t i = 0, o = 0;
-        unsigned accumulator = 0;
+        unsigned high = 0;  // the first digit of a byte, while phase == 1
         std::size_t phase = count % 2;
         // The kernel is tried at the start and after each whitespace, where a new run of digits
-        // may begin; after an attempt that converted nothing, only once kRetryDistance more
-        // bytes have gone by, so that text with whitespace every few bytes stays cheap.
+        // may begin. After an attempt that converted nothing the next one waits for `backoff`
+        // more bytes, doubled at each failure, so that text with whitespace every few bytes
+        // costs little more than the portable loop alone.
         bool after_space = true;
-        std::size_t retry = 0;
+        std::size_t retry = 0, backoff = kMinBackoff;
         while (i < n) {
             if (after_space && phase == 0 && i >= retry) {
                 const std::size_t done = kernel.decode(src + i, n - i, dst + o);
@@ -85,18 +87,29 @@ std::string FromHexStringWith(const HexKernel& kernel, const std::string& s) {
                 o += done / 2;
                 if (i >= n) break;
                 after_space = false;
-                retry = done == 0 ? i + kRetryDistance : 0;
+                if (done == 0) {
+                    retry = i + backoff;
+                    backoff = backoff < kMaxBackoff ? 2 * backoff : kMaxBackoff;
+                } else {
+                    backoff = kMinBackoff;
+                }
             }
-            const std::uint8_t v = kHexValue[static_cast<unsigned char>(src[i++])];
+            const std::uint8_t v = kHexValue[static_cast<unsigned char>(src[i])];
             if (v >= 16) {  // whitespace: the scan has ruled out anything else
+                ++i;
                 after_space = true;
-                continue;
-            }
-            accumulator = accumulator << 4 | v;
-            if (++phase == 2) {
-                dst[o++] = static_cast<unsigned char>(accumulator);
-                accumulator = 0;
+            } else if (phase == 1) {
+                dst[o++] = static_cast<unsigned char>(high << 4 | v);
                 phase = 0;
+                ++i;
+            } else if (i + 1 < n && kHexValue[static_cast<unsigned char>(src[i + 1])] < 16) {
+                dst[o++] = static_cast<unsigned char>(
+                    v << 4 | kHexValue[static_cast<unsigned char>(src[i + 1])]);
+                i += 2;
+            } else {
+                high = v;
+                phase = 1;
+                ++i;
             }
         }
         return o;

@@ -87,6 +87,7 @@ public:
     // ---- Replacement and reversal -----------------------------------------------------------
 
     // A copy of `s` with every byte `from` replaced by `to`.
+    // Example: replace("a.b.c", '.', '/') == "a/b/c"
     static std::string replace(const std::string& s, char from, char to);
 
     // A copy of `s` with the occurrences of `from`, found left to right without overlap,
@@ -113,7 +114,8 @@ public:
 
     // True when `s` is hexadecimal text as above ("0x" alone is, with zero digits). When
     // `digitCount` is not null it is set to 0 first and then receives the number of digits
-    // seen: all of them on success, those before the first bad byte on failure.
+    // seen: all of them on success, those before the first bad byte on failure. A count above
+    // INT_MAX is reported as INT_MAX. A null `digitCount` is allowed.
     // Example: isHexString("0x4g", &n) == false with n == 1
     static bool isHexString(const std::string& s, int* digitCount);
 
