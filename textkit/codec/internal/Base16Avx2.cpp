@@ -17,17 +17,15 @@ std::size_t Base16EncodeAvx2(const unsigned char* in, std::size_t n, char* out) 
     std::size_t i = 0;
     // Reads in[i, i + 32) and writes out[2i, 2i + 64): both inside the buffers while i + 32 <= n.
     for (; i + 32 <= n; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        // Quarters 0 2 | 1 3, so that the in-lane unpacks below give bytes 0-15, then 16-31.
+        x = _mm256_permute4x64_epi64(x, 0xD8);
         const __m256i hi =
             _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(x, 4), low4));
         const __m256i lo = _mm256_shuffle_epi8(digits, _mm256_and_si256(x, low4));
-        // Per 128-bit lane: a = bytes 0-7 of the lane as 16 characters, b = bytes 8-15.
-        const __m256i a = _mm256_unpacklo_epi8(hi, lo);
-        const __m256i b = _mm256_unpackhi_epi8(hi, lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i),
-                            _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), _mm256_unpacklo_epi8(hi, lo));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 32),
-                            _mm256_permute2x128_si256(a, b, 0x31));
+                            _mm256_unpackhi_epi8(hi, lo));
     }
     return i;
 }
