@@ -1,0 +1,66 @@
+// textkit/codec/internal/Base64Kernels.h: the Base64 bulk loops shared by the tolerant text
+// codec (Base64.h) and the strict block codecs (BlockCodec.h).
+//
+// One row per instruction set, most demanding first; ActiveBase64Kernel() picks the first row
+// this CPU runs, once. Every row computes exactly the same results: the loops differ only in
+// speed. Tests call each supported row directly (ForEachSupportedKernel).
+//
+// The loops work on raw memory, know nothing of padding, line ends or tolerance, and each
+// handles all the whole groups it is given (a wide loop finishes short inputs itself), so a
+// caller needs portable code only for the last partial group and for the characters at which
+// a decode loop stops. None of them allocates, and `in` and `out` must not overlap.
+//
+// encode(in, n, out, alphabet)
+//     Encodes the n / 3 whole 3-byte groups of in[0, n) in the given alphabet, without padding.
+//     Reads only in[0, n), writes exactly out[0, n / 3 * 4) and returns n / 3 * 3, the number
+//     of bytes consumed. The last n % 3 bytes are left to the caller.
+//
+// encodeLines(in, n, out, lineBytes, alphabet)
+//     Encodes the whole lines of in[0, n): L = n / lineBytes lines of lineBytes bytes each
+//     (lineBytes a positive multiple of 3; 57 bytes make a 76-character line). Every line is
+//     written as lineBytes / 3 * 4 characters followed by one line feed. Reads only in[0, n),
+//     writes exactly out[0, L * (lineBytes / 3 * 4 + 1)) and returns L * lineBytes, the number
+//     of bytes consumed. To put line feeds only between lines, pass n - 1 and encode the last
+//     (possibly full) line with encode.
+//
+// decode(in, n, out, alphabet)
+//     Decodes the 4-character groups of in[0, n) (groups start at 0, 4, 8, ...) up to the first
+//     group that holds a character outside the alphabet. "=", carriage return, line feed,
+//     every byte above 127 and every character of the other alphabet are outside it. Returns g,
+//     the offset of that group, or n / 4 * 4 when every whole group is valid; g is a multiple
+//     of 4 and out[0, g / 4 * 3) holds the 3 bytes of each group before it. Reads only
+//     in[0, n); writes only within out[0, n / 4 * 3) (bytes past g / 4 * 3 may be scratch).
+//     A caller that meets a character outside the alphabet at in[g, g + 4) decides what it
+//     means: the tolerant codec skips or decodes it by its own rules and calls decode again
+//     after it, a strict codec reports the exact offset.
+#ifndef TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
+#define TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
+
+#include <cstddef>
+
+#include "textkit/codec/internal/Base64KernelFns.h"
+#include "textkit/core/internal/CpuFeatures.h"
+
+namespace textkit::internal {
+
+struct Base64Kernel {
+    const char* name;
+    unsigned required;  // CpuFeature bits
+    Base64EncodeFn encode;
+    Base64EncodeLinesFn encodeLines;
+    Base64DecodeFn decode;
+};
+
+// Most demanding first; the last row runs everywhere.
+inline constexpr Base64Kernel kBase64Kernels[] = {
+    {"avx2", kAvx2, Base64EncodeAvx2, Base64EncodeLinesAvx2, Base64DecodeAvx2},
+    {"sse41", kSsse3 | kSse41, Base64EncodeSse41, Base64EncodeLinesSse41, Base64DecodeSse41},
+    {"scalar", 0, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar},
+};
+
+// The kernel this CPU runs, chosen on the first call and never changed.
+const Base64Kernel& ActiveBase64Kernel();
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H

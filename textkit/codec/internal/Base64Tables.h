@@ -1,0 +1,21 @@
+// textkit/codec/internal/Base64Tables.h: lookup tables of the Base64 bulk loops, indexed by
+// alphabet (Base64Alphabet: 0 standard, 1 URL-safe). Plain data, defined in Base64Tables.cpp.
+#ifndef TEXTKIT_CODEC_INTERNAL_BASE64TABLES_H
+#define TEXTKIT_CODEC_INTERNAL_BASE64TABLES_H
+
+namespace textkit::internal {
+
+// A value in `values` for a byte outside the alphabet.
+constexpr unsigned char kBase64Invalid = 0xFF;
+
+struct Base64Tables {
+    char chars[2][64];             // the 64 characters of each alphabet, by 6-bit value
+    unsigned char values[2][256];  // the 6-bit value of each byte, or kBase64Invalid
+    char pairs[2][4096][2];        // the two characters of each 12-bit value, first one first
+};
+
+extern const Base64Tables kBase64Tables;
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_CODEC_INTERNAL_BASE64TABLES_H
