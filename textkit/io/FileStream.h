@@ -12,22 +12,27 @@
 //
 // States:
 //
-//   | State        | Entered by                                     | Content                    |
-//   |--------------|------------------------------------------------|----------------------------|
-//   | Closed, empty| construction                                   | empty                      |
-//   | Open, read   | open() on a closed object with a readable path | every byte of the file     |
-//   | Closed, read | close()                                        | kept from the last read    |
+//   | State         | Entered by                                     | Content                 |
+//   |---------------|------------------------------------------------|-------------------------|
+//   | Closed, empty | construction                                   | empty                   |
+//   | Open, read    | open() on a closed object with a readable path | every byte of the file  |
+//   | Closed, read  | close()                                        | kept from the last read |
+//
+//   A failed open() leaves the content and the state as they were, except that a file whose
+//   reading failed is closed again.
 //
 // Guarantees:
 // - Bytes are handed out exactly as stored: NUL bytes, carriage returns and bytes above 127
 //   included; no line-ending or encoding conversion happens.
 // - A read that fails never replaces the content: after any exception the content is what it
 //   was before the call. There is no half-read file.
-// - Files whose size is known are read straight into one buffer of that size, which becomes
-//   the content without a copy; open() then holds about one file size of memory. Files that
-//   report no size (/proc files, pipes, character devices) are read to their end in large
-//   blocks. A file that grows or shrinks while it is read gives exactly the bytes read up to
-//   its end.
+// - A file of up to 16 KiB costs one read that comes back short and one that confirms the
+//   end. A longer file's size is asked once, and the rest of the file goes straight into one
+//   buffer of that size, which becomes the content without a copy: open() holds about one
+//   file size of memory, plus the old content until the new one has been read. Files that
+//   report no size (/proc files, pipes, character devices) are read to their end in blocks
+//   that double from 64 KiB. A file that grows or shrinks meanwhile gives exactly the bytes
+//   read up to its end.
 // - The object owns at most one open file and closes it on close() and on destruction; no
 //   descriptor is left behind by a failed open().
 //
@@ -65,8 +70,9 @@ class TEXTKIT_EXPORT FileStream {
     //   - `path` names a directory,
     //   - reading the opened file fails part-way (an I/O error).
     //   The content is then unchanged, and apart from the first case no file is left open.
-    // @throws std::bad_alloc when the file does not fit in memory (content unchanged, file
-    //   closed).
+    // @throws std::bad_alloc (std::length_error past a string's largest size) when the file,
+    //   or the size the file system reports for it, does not fit in memory; the content is then
+    //   unchanged and the file closed.
     //
     // Opening a FIFO waits for a writer, as opening one always does; it is then read until the
     // writer closes it.
