@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <textkit/core/Exceptions.h>
 #include <textkit/io/FileStream.h>
@@ -197,6 +199,12 @@ std::string ReadWholeInput(const std::string& path) {
     file.close();
     return content;
 }
+
+BlockBuffer::BlockBuffer() : data_(static_cast<char*>(std::aligned_alloc(4096, kBlockSize))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+}
+
+BlockBuffer::~BlockBuffer() { std::free(data_); }
 
 // ---- Output ---------------------------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,15 +91,29 @@ class Output {
 // The size of the blocks in which the streaming subcommands read.
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
+// A buffer of kBlockSize bytes on a page boundary: the kernel copies file data into an aligned
+// buffer several times faster than into one that is not.
+class BlockBuffer {
+  public:
+    BlockBuffer();
+    ~BlockBuffer();
+    BlockBuffer(const BlockBuffer&) = delete;
+    BlockBuffer& operator=(const BlockBuffer&) = delete;
+    char* data() const { return data_; }
+
+  private:
+    char* data_;
+};
+
 // Reads `in` block by block and hands each block to `update(data, size, &out)`; what the call
 // leaves in `out` is written to standard output and cleared.
 template <typename Update>
 void ForEachBlock(InputFile& in, std::string& out, Update update) {
-    const std::unique_ptr<char[]> buffer(new char[kBlockSize]);
+    const BlockBuffer buffer;
     for (;;) {
-        const std::size_t n = in.Read(buffer.get(), kBlockSize);
+        const std::size_t n = in.Read(buffer.data(), kBlockSize);
         if (n > 0) {
-            update(buffer.get(), n, &out);
+            update(buffer.data(), n, &out);
             Output::Write(out);
             out.clear();
         }

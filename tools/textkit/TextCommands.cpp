@@ -27,7 +27,7 @@ int RunHex(const Args& args) {
             throw Failure{path + ": not hexadecimal text: it does not start with \"0x\""};
         }
         throw Failure{path + ": not hexadecimal text: bad character after " +
-                      std::to_string(digits) + " digits"};
+                      std::to_string(digits) + (digits == 1 ? " digit" : " digits")};
     }
     Output::Write(StringUtils::fromHexString(input));
     return kExitOk;
