@@ -408,6 +408,23 @@ TEST_P(LowerKernelTest, MatchesReference) {
     }
 }
 
+// Final sigma decided inside a two-byte block: every code point below U+0800 as its
+// neighbour, with sigma at several places in and across the kernels' blocks.
+TEST_P(LowerKernelTest, SigmaInBlocksMatchesReference) {
+    const std::string sigma = "\xCE\xA3", pad = "\xD0\xB6";  // a lower-case two-byte letter
+    for (UChar32 c = 0; c < 0x800; ++c) {
+        const std::string x = Utf8(c);
+        for (std::size_t lead : {0u, 1u, 13u, 14u, 15u, 29u, 30u, 31u}) {
+            const std::string head(lead, 'a'), tail(40, 'b');
+            for (const std::string& text :
+                 {head + x + sigma + tail, head + "A" + sigma + x + tail,
+                  head + pad + x + sigma + x + pad + tail, head + sigma + x + tail}) {
+                ASSERT_EQ(LowerWith(GetParam(), text, ""), LowerWithIcu(text, "")) << Hex(text);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, LowerKernelTest, ::testing::ValuesIn(kLowerAsciiKernels),
                          [](const ::testing::TestParamInfo<LowerAsciiKernel>& param_info) {
                              return std::string(param_info.param.name);

@@ -94,30 +94,38 @@ bool AppendTableLower(const LowerTable& table, const unsigned char* s, std::size
     return true;
 }
 
-inline bool Cased(std::uint32_t cp) {
-    return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED) != 0;
+// Unicode's Cased and Case_Ignorable properties of `cp`, from the table's flags below U+0800
+// and from ICU above.
+inline unsigned CaseFlags(const LowerTable& table, std::uint32_t cp) {
+    if (cp < 0x800) return table.two_byte()[cp].flags;
+    const auto c = static_cast<UChar32>(cp);
+    return (u_hasBinaryProperty(c, UCHAR_CASED) ? unsigned{LowerEntry::kCased} : 0u) |
+           (u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE) ? unsigned{LowerEntry::kIgnorable} : 0u);
 }
 
 // Capital sigma (U+03A3) becomes final sigma (U+03C2) when a cased letter comes before it and
 // none after it, case-ignorable code points skipped on both sides, and small sigma (U+03C3)
 // otherwise. Decides the common case where no case-ignorable code point stands next to it;
 // false leaves the rest to ICU (and to the window below).
-bool QuickSigma(const unsigned char* s, std::size_t n, std::size_t i, std::size_t len,
-                std::string& out) {
+bool QuickSigma(const LowerTable& table, const unsigned char* s, std::size_t n, std::size_t i,
+                std::size_t len, std::string& out) {
+    if (!(table.two_byte()[0x03A3].flags & LowerEntry::kCapitalSigma)) return false;
     bool before = false;
     if (i > 0) {
         std::uint32_t prev = 0;
         const std::size_t at = PreviousStart(s, i);
         Decode(s, at, i, prev);
-        if (CaseIgnorable(prev)) return false;
-        before = Cased(prev);
+        const unsigned flags = CaseFlags(table, prev);
+        if (flags & LowerEntry::kIgnorable) return false;
+        before = (flags & LowerEntry::kCased) != 0;
     }
     bool after = false;
     if (before && i + len < n) {
         std::uint32_t next = 0;
         if (Decode(s, i + len, n, next) == 0) return false;  // ill-formed: let the caller see it
-        if (CaseIgnorable(next)) return false;
-        after = Cased(next);
+        const unsigned flags = CaseFlags(table, next);
+        if (flags & LowerEntry::kIgnorable) return false;
+        after = (flags & LowerEntry::kCased) != 0;
     }
     out.assign(before && !after ? "\xCF\x82" : "\xCF\x83");
     return true;
@@ -140,7 +148,7 @@ Status MapWithContext(const LowerTable& table, const char* localeId, const unsig
                       std::size_t& run_end) {
     std::uint32_t cp_here = 0;
     Decode(s, i, n, cp_here);
-    if (cp_here == 0x03A3 && QuickSigma(s, n, i, len, run_out)) {
+    if (cp_here == 0x03A3 && QuickSigma(table, s, n, i, len, run_out)) {
         run_end = i + len;
         return Status::kDone;
     }
@@ -296,24 +304,41 @@ inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::
     const TableView view{table.two_byte(), table.index(), table.entries()};
     const auto lower_ascii = kernel.lower;
     const auto lower_wide = table.wide_ok() ? kernel.lower_wide : nullptr;
+    const auto lower_two = kernel.lower_two;
     std::size_t i = p.in, o = p.out;
     std::size_t stretch = kMinStretch;
     std::string run_out;
     while (i < n) {
         const std::size_t room = cap - o;
-        const std::size_t m = n - i < room ? n - i : room;
+        std::size_t m = n - i < room ? n - i : room;
         std::size_t done = lower_ascii(reinterpret_cast<const char*>(s + i), m, dst + o);
-        if (done != 0) {
-            stretch = kMinStretch;
-        } else if (lower_wide != nullptr && s[i] >= 0xE3 &&
-                   (done = lower_wide(reinterpret_cast<const char*>(s + i), m, dst + o)) != 0) {
-            // Wide text: back to the kernel right after the code point that stopped it.
-            stretch = 1;
-        } else {
-            stretch = stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2;
-        }
         i += done;
         o += done;
+        // Then the kernel for what stopped it: three-byte text (CJK) or two-byte text (Latin,
+        // Greek, Cyrillic...). Each takes ASCII blocks too.
+        bool wide = false;
+        if (i < n) {
+            m -= done;
+            std::size_t more = 0;
+            if (s[i] >= 0xE3) {
+                wide = true;
+                if (lower_wide != nullptr) {
+                    more = lower_wide(reinterpret_cast<const char*>(s + i), m, dst + o);
+                }
+            } else {
+                more = lower_two(reinterpret_cast<const char*>(s + i), m, dst + o, view.two_byte);
+            }
+            i += more;
+            o += more;
+            done += more;
+        }
+        if (done == 0) {
+            stretch = stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2;
+        } else {
+            // Wide text stops mostly at single code points (full-width punctuation); two-byte
+            // text at a block with a code point that needs context or changes length.
+            stretch = wide ? 1 : kMinStretch;
+        }
         const std::size_t stop = n - i < stretch ? n : i + stretch;
         while (i < stop) {
             std::size_t len = 0;

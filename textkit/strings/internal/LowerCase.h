@@ -32,31 +32,20 @@ struct LowerAsciiKernel {
     unsigned required;                                                     // CpuFeature bits
     std::size_t (*lower)(const char* src, std::size_t n, char* dst);       // see LowerCaseKernels.h
     std::size_t (*lower_wide)(const char* src, std::size_t n, char* dst);  // ASCII + CJK blocks
+    std::size_t (*lower_two)(const char* src, std::size_t n, char* dst,
+                             const LowerEntry* two_byte);  // ASCII + two-byte blocks
 };
 
 inline constexpr LowerAsciiKernel kLowerAsciiKernels[] = {
-    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2},
-    {"sse2", kSse2, LowerAsciiSse2, LowerWideSse2},
-    {"portable", 0, LowerAsciiPortable, LowerWidePortable},
+    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2},
+    {"sse2", kSse2, LowerAsciiSse2, LowerWideSse2, LowerTwoSse2},
+    {"portable", 0, LowerAsciiPortable, LowerWidePortable, LowerTwoPortable},
 };
 
 // The best kernel for this CPU, chosen on the first call.
 const LowerAsciiKernel& ActiveLowerAsciiKernel();
 
 // ---- The code point table -----------------------------------------------------------------
-
-// What the table knows about one code point under the root locale.
-struct LowerEntry {
-    enum Kind : std::uint8_t {
-        kMapped = 0,   // lower-case form is `bytes` (UTF-8, first byte lowest), `len` bytes
-        kSame = 1,     // lower-case form is the code point itself
-        kContext = 2,  // mapping depends on the neighbours (or is too long): ask ICU
-    };
-    std::uint32_t bytes;
-    std::uint8_t len;
-    std::uint8_t kind;
-    std::uint16_t unused;
-};
 
 class LowerTable {
   public:

@@ -137,7 +137,19 @@ LowerTable LowerTable::FromIcu() {
         } else if (e.kind == LowerEntry::kContext) {
             e.len = 0;
         }
+        e.flags = 0;
+        if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED))
+            e.flags |= LowerEntry::kCased;
+        if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASE_IGNORABLE)) {
+            e.flags |= LowerEntry::kIgnorable;
+        }
         t.two_byte_[cp] = e;
+    }
+    // Capital sigma, when ICU maps it as the final-sigma rule says.
+    bool ok_small = false, ok_final = false;
+    if (IcuLower16(u"\u03A3", "", ok_small) == u"\u03C3" &&
+        IcuLower16(u"A\u03A3", "", ok_final) == u"a\u03C2" && ok_small && ok_final) {
+        t.two_byte_[0x03A3].flags |= LowerEntry::kCapitalSigma;
     }
     t.wide_ok_ = true;
     for (const auto& [lo, hi] : {std::pair<std::uint32_t, std::uint32_t>{0x3000, 0x9FFF},

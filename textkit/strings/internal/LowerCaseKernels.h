@@ -13,8 +13,36 @@
 #define TEXTKIT_STRINGS_INTERNAL_LOWERCASEKERNELS_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace textkit::internal {
+
+// What the lower-casing table knows about one code point under the root locale.
+struct LowerEntry {
+    enum Kind : std::uint8_t {
+        kMapped = 0,   // lower-case form is `bytes` (UTF-8, first byte lowest), `len` bytes
+        kSame = 1,     // lower-case form is the code point itself
+        kContext = 2,  // mapping depends on the neighbours (or is too long): ask ICU
+    };
+    // Properties of the code point itself, filled in for U+0000..U+07FF.
+    enum Flag : std::uint16_t {
+        kCased = 1,         // Unicode's Cased property
+        kIgnorable = 2,     // Unicode's Case_Ignorable property
+        kCapitalSigma = 4,  // U+03A3: small sigma, or final sigma after a cased letter
+    };
+    std::uint32_t bytes;
+    std::uint8_t len;
+    std::uint8_t kind;
+    std::uint16_t flags;
+};
+
+// Lower-cases the capital sigma whose lead byte is s[at] into out[0, 2) when its neighbours
+// inside s[begin, end) decide it: final sigma (U+03C2) when the code point before it is cased
+// and the one after it is not, small sigma (U+03C3) otherwise. False, with nothing written,
+// when a neighbour is case-ignorable (the decision then looks further) or lies outside the
+// range. REQUIRES: s[begin, end) holds only ASCII and whole two-byte sequences.
+bool LowerSigmaInBlock(const unsigned char* s, std::size_t begin, std::size_t at, std::size_t end,
+                       const LowerEntry* two_byte, char* out);
 
 std::size_t LowerAsciiPortable(const char* src, std::size_t n, char* dst);  // 8-byte blocks
 std::size_t LowerAsciiSse2(const char* src, std::size_t n, char* dst);      // 16-byte blocks
@@ -28,6 +56,15 @@ std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst);      // 3
 std::size_t LowerWidePortable(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideSse2(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst);
+
+// The same for blocks that mix ASCII with two-byte sequences (U+0080..U+07FF: Latin, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic...), each mapped through `two_byte` (0x800 entries, all
+// kMapped, indexed by code point, see LowerTable::two_byte). A block is taken only when every
+// two-byte code point in it keeps its length (the entry's len is 2), so output and input
+// offsets agree; the kernel stops in front of any other block. The portable row does none.
+std::size_t LowerTwoPortable(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
+std::size_t LowerTwoSse2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
+std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
 
 }  // namespace textkit::internal
 

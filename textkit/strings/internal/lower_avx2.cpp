@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "textkit/strings/internal/LowerCaseKernels.h"
 
@@ -84,6 +85,49 @@ std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), LowerBlock(x, shift, limit, bit));
         // A sequence cut by the block's end is left for the next step.
         i += (lead >> 31) != 0 ? 31 : ((lead >> 30) & 1) != 0 ? 30 : 32;
+    }
+    return i;
+}
+
+std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte) {
+    const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'A'));
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+    const __m256i bit = _mm256_set1_epi8(0x20);
+    const __m256i c2 = _mm256_set1_epi8(static_cast<char>(0xC2));
+    const __m256i span = _mm256_set1_epi8(0xDF - 0xC2);
+    const __m256i c0 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    std::size_t i = 0;
+    // Bounds: each step loads and stores [i, i + 32) with i + 32 <= n; the two-byte sequences
+    // read lie inside that block.
+    while (i + 32 <= n) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_sub_epi8(x, c2);
+        const auto lead = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d)));
+        const auto cont = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(x, c0), x80)));
+        const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(x));
+        // Every byte is ASCII, a lead byte C2..DF or the continuation byte right after one.
+        if ((ascii | lead | cont) != 0xFFFFFFFFu || cont != (lead << 1)) break;
+        // A sequence cut by the block's end is left for the next step.
+        const std::size_t take = (lead >> 31) != 0 ? 31 : 32;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), LowerBlock(x, shift, limit, bit));
+        bool same_length = true;
+        for (std::uint32_t m = take == 32 ? lead : lead & 0x7FFFFFFFu; m != 0; m &= m - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(m));
+            const LowerEntry& e = two_byte[((s[at] & 0x1Fu) << 6) | (s[at + 1] & 0x3Fu)];
+            if (e.len == 2) {
+                std::memcpy(dst + at, &e.bytes, 2);  // little-endian: first byte lowest
+            } else if (!(e.flags & LowerEntry::kCapitalSigma) ||
+                       !LowerSigmaInBlock(s, i, at, i + take, two_byte, dst + at)) {
+                same_length = false;
+                break;
+            }
+        }
+        if (!same_length) break;
+        i += take;
     }
     return i;
 }
