@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -156,13 +158,46 @@ TEST_F(FileStreamTest, BadPathsThrowAndKeepTheContent) {
     ::close(sock);
 }
 
-TEST_F(FileStreamTest, UnreadableFileThrows) {
-    const std::string path = Write("secret", "secret");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+// 0: the unreadable file threw "Bad File " and the readable one beside it opened; 1: not so.
+int CheckUnreadable(const std::string& unreadable, const std::string& readable) {
     FileStream file;
-    ExpectBadFile([&] { file.open(path); });
-    EXPECT_EQ(file.getContent(), "");
+    try {
+        file.open(unreadable);
+        return 1;
+    } catch (const BadFileException& e) {
+        if (std::string(e.what()) != "Bad File " || !file.getContent().empty()) return 1;
+    }
+    try {
+        file.open(readable);  // the directory can be searched: permission was the reason
+    } catch (const BadFileException&) {
+        return 1;
+    }
+    return file.getContent() == "public" ? 0 : 1;
+}
+
+TEST_F(FileStreamTest, UnreadableFileThrows) {
+    const std::string secret = Write("secret", "secret");
+    const std::string open_file = Write("public", "public");
+    ASSERT_EQ(::chmod(secret.c_str(), 0), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(CheckUnreadable(secret, open_file), 0);
+        return;
+    }
+    // Root reads every file whatever its mode: check as an unprivileged user, in a child.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            _exit(2);
+        }
+        _exit(CheckUnreadable(secret, open_file));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(FileStreamTest, StateTable) {
