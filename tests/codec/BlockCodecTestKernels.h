@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "textkit/codec/BlockCodec.h"
+#include "textkit/codec/internal/Base64Kernels.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
 #include "textkit/codec/internal/BlockKernels.h"
 
@@ -38,6 +39,14 @@ inline std::vector<NamedLoops> LoopsFor(Encoding e) {
             break;
         case Encoding::Base64:
         case Encoding::Base64Url:
+            internal::ForEachSupportedKernel(internal::kBase64Kernels, [&](const auto& k) {
+                internal::BulkLoops loops;
+                loops.encode64 = k.encode;
+                loops.decode64 = k.decode;
+                loops.alphabet = e == Encoding::Base64 ? internal::Base64Alphabet::kStandard
+                                                       : internal::Base64Alphabet::kUrl;
+                all.push_back({std::string(EncodingName(e)) + "/" + k.name, loops});
+            });
             break;
     }
     all.push_back({std::string(EncodingName(e)) + "/none", {nullptr, nullptr}});

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "textkit/codec/internal/Base64Kernels.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
 #include "textkit/codec/internal/BlockKernels.h"
 
@@ -48,6 +49,19 @@ bool DecodeGroup(const BlockTraits& t, const char* text, unsigned char* out) {
         }
     }
     return true;
+}
+
+// The bulk loop of `loops`, if any, over in[0, n): the bytes it consumed.
+std::size_t BulkEncode(const BulkLoops& loops, const unsigned char* in, std::size_t n, char* out) {
+    if (loops.encode64 != nullptr) return loops.encode64(in, n, out, loops.alphabet);
+    return loops.encode != nullptr ? loops.encode(in, n, out) : 0;
+}
+
+// The bulk loop of `loops`, if any, over text[0, n): the characters it consumed.
+std::size_t BulkDecode(const BulkLoops& loops, const char* text, std::size_t n,
+                       unsigned char* out) {
+    if (loops.decode64 != nullptr) return loops.decode64(text, n, out, loops.alphabet);
+    return loops.decode != nullptr ? loops.decode(text, n, out) : 0;
 }
 
 DecodeResult Fail(DecodeStatus status, std::size_t offset, std::size_t written) {
@@ -93,15 +107,22 @@ BulkLoops ActiveBulkLoops(Encoding encoding) {
             return {k.encodeHex, k.decodeHex};
         }
         case Encoding::Base64:
-        case Encoding::Base64Url:
-            break;
+        case Encoding::Base64Url: {
+            const Base64Kernel& k = ActiveBase64Kernel();
+            BulkLoops loops;
+            loops.encode64 = k.encode;
+            loops.decode64 = k.decode;
+            loops.alphabet =
+                encoding == Encoding::Base64 ? Base64Alphabet::kStandard : Base64Alphabet::kUrl;
+            return loops;
+        }
     }
-    return {nullptr, nullptr};
+    return {};
 }
 
 std::size_t EncodeWith(const BlockTraits& t, BulkLoops loops, const unsigned char* in,
                        std::size_t n, char* out, bool pad) {
-    std::size_t i = loops.encode != nullptr && n > 0 ? loops.encode(in, n, out) : 0;
+    std::size_t i = BulkEncode(loops, in, n, out);
     std::size_t o = i / t.groupBytes * t.groupChars;
     const unsigned mask = (1u << t.bits) - 1;
     // Whole groups, then the short last one, a character per `bits` bits, zero-filled.
@@ -131,12 +152,12 @@ DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text,
     const std::size_t B = t.groupBytes;
     std::size_t pos = 0;
     std::size_t w = 0;
-    if (loops.decode != nullptr && n > 0) {
+    if (loops.decode != nullptr || loops.decode64 != nullptr) {
         // The bulk loop may write up to the decoded length of what it is given: give it the
         // text before its trailing "=", whose decoded length is DecodedLength.
         const std::size_t m = DataLength(t, text, n);
         if (out != nullptr) {
-            pos = loops.decode(text, m, out);
+            pos = BulkDecode(loops, text, m, out);
         } else {
             // Validation only: decode a slice at a time into scratch space.
             constexpr std::size_t kSlice = 4096;  // a multiple of every group size
@@ -145,7 +166,7 @@ DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text,
                 const std::size_t len = m - pos < kSlice ? m - pos : kSlice;
                 // A loop may leave a few groups at the end of a slice; it stops at once, with
                 // 0, at the block it stopped at before.
-                const std::size_t got = loops.decode(text + pos, len, scratch);
+                const std::size_t got = BulkDecode(loops, text + pos, len, scratch);
                 if (got == 0) break;
                 pos += got;
             }

@@ -245,6 +245,8 @@ void StringUtils::join(std::string* out, const std::list<std::string>& parts, ch
         const Piece* const last = p + pieces.size() - 1;
         for (; p != last; ++p) {
             const std::size_t size = p->size;  // read before the stores, which may alias it
+            // The pieces lie wherever the list put them: ask for the bytes a few pieces ahead.
+            if (last - p > 8) __builtin_prefetch(p[8].data);
             CopyBytes(dst, p->data, size);
             dst[size] = delimiter;
             dst += size + 1;

@@ -7,16 +7,21 @@
 #include <cstddef>
 
 #include "textkit/codec/BlockCodec.h"
+#include "textkit/codec/internal/Base64KernelFns.h"
 #include "textkit/codec/internal/BlockCodecTables.h"
 #include "textkit/codec/internal/BlockKernelFns.h"
 
 namespace textkit::internal {
 
-// The bulk loops one encoding uses (BlockKernels.h has their contract). Either may be null:
-// the portable code then does all the work.
+// The bulk loops one encoding uses: Base16 and Base32 ones (BlockKernels.h has their
+// contract), or for Base64 and Base64url those of the Base64 kernels with their alphabet
+// (Base64Kernels.h). Any may be null: the portable code then does all the work.
 struct BulkLoops {
-    BulkEncodeFn encode;
-    BulkDecodeFn decode;
+    BulkEncodeFn encode = nullptr;
+    BulkDecodeFn decode = nullptr;
+    Base64EncodeFn encode64 = nullptr;
+    Base64DecodeFn decode64 = nullptr;
+    Base64Alphabet alphabet = Base64Alphabet::kStandard;
 };
 
 // The traits of `encoding`, or null for a value outside the enumeration.
