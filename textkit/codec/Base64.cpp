@@ -47,7 +47,8 @@ void Base64Base::Format(const std::string& in, std::string& out, unsigned long l
         return;
     }
     const std::size_t breaks = (n - 1) / lineLength;
-    out.resize_and_overwrite(n + breaks, [&](char* buf, std::size_t size) {
+    // The size argument of the callback is not used: libstdc++ 12 may pass the grown capacity.
+    out.resize_and_overwrite(n + breaks, [&](char* buf, std::size_t) {
         const char* src = in.data();
         for (std::size_t b = 0; b < breaks; ++b) {
             std::memcpy(buf, src, lineLength);
@@ -56,7 +57,7 @@ void Base64Base::Format(const std::string& in, std::string& out, unsigned long l
             src += lineLength;
         }
         std::memcpy(buf, src, n - breaks * lineLength);
-        return size;
+        return n + breaks;
     });
 }
 
