@@ -2,12 +2,10 @@
 // against the plain reference on random and adversarial inputs.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
