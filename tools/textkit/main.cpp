@@ -24,7 +24,7 @@ namespace textkit::tool {
 namespace {
 
 std::vector<Command> AllCommands() {
-    std::vector<Command> all;
+    std::vector<Command> all = {Base64Command()};
     for (Command& c : BlockCommands()) all.push_back(std::move(c));
     for (Command& c : TextCommands()) all.push_back(std::move(c));
     return all;
@@ -33,7 +33,7 @@ std::vector<Command> AllCommands() {
 std::string ToolUsage(const std::vector<Command>& commands) {
     std::string s =
         "Usage: textkit COMMAND [OPTIONS] [FILE]\n"
-        "       textkit --help | --version\n"
+        "       textkit --help | --version | --kernel\n"
         "Read FILE (standard input when FILE is absent or \"-\"), write the result to standard\n"
         "output.\n"
         "\n"
@@ -46,6 +46,7 @@ std::string ToolUsage(const std::vector<Command>& commands) {
     s += "\n"
          "  --help      show this help (\"textkit COMMAND --help\" for a command's own)\n"
          "  --version   show the version\n"
+         "  --kernel    show which SIMD kernel the Base64 codec runs on this machine\n"
          "\n"
          "Exit status: 0 success, 1 failure (unreadable input, rejected text, write error),\n"
          "2 wrong command line.\n";
@@ -71,6 +72,10 @@ int Run(const std::vector<Command>& commands, const std::vector<std::string>& ar
     }
     if (first == "--version") {
         Output::Write(std::string("textkit ") + TEXTKIT_VERSION + "\n");
+        return kExitOk;
+    }
+    if (first == "--kernel") {
+        Output::Write(std::string(Base64KernelName()) + "\n");
         return kExitOk;
     }
     *command = FindCommand(commands, first);
