@@ -1,13 +1,16 @@
 // Fuzz target for the tolerant Base64 decoder and the encoder: the public Decode against a
 // plain reference that follows the decoding steps literally (with and without line breaks),
 // Encode against the encoding rules, and Decode(Encode(x)) == x for every combination of
-// line-break flags.
+// line-break flags; through the public calls (output aliasing the input included) and with
+// every kernel this CPU supports.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "textkit/codec/Base64.h"
+#include "textkit/codec/internal/Base64Text.h"
+#include "textkit/core/internal/CpuFeatures.h"
 
 namespace {
 
@@ -93,13 +96,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out = "left over";
     const int status = codec.Decode(input, out, lineBreaks);
     FUZZ_CHECK(status == (input.empty() ? 1 : 0));
-    FUZZ_CHECK(out == RefDecode(input, lineBreaks));
+    const std::string expected = RefDecode(input, lineBreaks);
+    FUZZ_CHECK(out == expected);
+    std::string same = input;
+    FUZZ_CHECK(codec.Decode(same, same, lineBreaks) == status);
+    FUZZ_CHECK(same == expected);
+
+    using namespace textkit::internal;
+    ForEachSupportedKernel(kBase64Kernels, [&](const Base64Kernel& kernel) {
+        std::string decoded = "left over";
+        FUZZ_CHECK(Base64DecodeWith(kernel, input, decoded, lineBreaks) == status);
+        FUZZ_CHECK(decoded == expected);
+        for (bool encodeBreaks : {false, true}) {
+            std::string encoded = "left over";
+            Base64EncodeWith(kernel, input, encoded, encodeBreaks);
+            FUZZ_CHECK(encoded == RefEncode(input, encodeBreaks));
+        }
+    });
 
     // The input as bytes: encode, compare, decode again with either flag.
     for (bool encodeBreaks : {false, true}) {
         std::string encoded = "left over";
         FUZZ_CHECK(codec.Encode(input, encoded, encodeBreaks) == (input.empty() ? 1 : 0));
         FUZZ_CHECK(encoded == RefEncode(input, encodeBreaks));
+        std::string inPlace = input;
+        codec.Encode(inPlace, inPlace, encodeBreaks);
+        FUZZ_CHECK(inPlace == encoded);
         for (bool decodeBreaks : {false, true}) {
             std::string decoded = "left over";
             codec.Decode(encoded, decoded, decodeBreaks);

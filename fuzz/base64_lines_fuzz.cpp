@@ -58,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     codec.Extract(text, extracted, lineLength);
     FUZZ_CHECK(extracted == RefExtract(text, lineLength));
 
+    std::string same = text;
+    codec.Format(same, same, lineLength);
+    FUZZ_CHECK(same == formatted);
+    same = text;
+    codec.Extract(same, same, lineLength);
+    FUZZ_CHECK(same == extracted);
+
     if (lineLength >= 1) {
         codec.Extract(formatted, extracted, lineLength);
         FUZZ_CHECK(extracted == text);
