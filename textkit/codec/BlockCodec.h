@@ -10,12 +10,11 @@
 // the calls do not write to the same output buffer.
 //
 // Example:
-//     std::string text = textkit::EncodeToString(textkit::Encoding::Base32, "foo");
-//     // text == "MZXW6==="
+//     using textkit::Encoding;
+//     std::string text = textkit::EncodeToString(Encoding::Base32, "foo");  // "MZXW6==="
 //     std::string bytes;
-//     textkit::DecodeResult r = textkit::DecodeToString(textkit::Encoding::Base64, "Zm9v!",
-//     &bytes);
-//     // !r, r.status == DecodeStatus::BadCharacter, r.offset == 4, bytes is empty
+//     textkit::DecodeResult r = textkit::DecodeToString(Encoding::Base64, "Zm9v!", &bytes);
+//     // !r: r.status == DecodeStatus::BadCharacter, r.offset == 4, bytes is empty
 //
 // Raw-buffer calls: size the output with EncodedLength / DecodedLength (or MaxDecodedLength),
 // then call Encode / Decode. Neither ever writes past the size those functions give.
@@ -30,10 +29,12 @@
 
 namespace textkit {
 
-// The five encodings of RFC 4648.
+// The five encodings of RFC 4648. REQUIRES: every `Encoding` argument is one of these values;
+// any other value behaves as an empty alphabet (lengths 0, nothing encoded, every non-empty
+// text rejected with BadCharacter at offset 0), never as undefined behaviour.
 enum class Encoding {
     Base16,     // "0"-"9", "A"-"F"; two characters per byte, no padding. Decoding also
-                // accepts "a"-"f".
+                // accepts "a"-"f" (so a valid text re-encodes to itself in upper case).
     Base32,     // "A"-"Z", "2"-"7"; eight characters per five bytes, "=" padding.
     Base32Hex,  // "0"-"9", "A"-"V"; eight characters per five bytes, "=" padding.
     Base64,     // "A"-"Z", "a"-"z", "0"-"9", "+", "/"; four characters per three bytes, "=".
