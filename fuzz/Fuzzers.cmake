@@ -10,20 +10,14 @@
 
 set(TEXTKIT_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# textkit_add_fuzzer(<name> SOURCES <files...> LIBS <object libraries...> [HEADERS <files...>])
-#   SOURCES are relative to fuzz/; the seed corpus is fuzz/corpus/<name>/. HEADERS (relative to
-#   the project) must exist for the target to be built.
+# textkit_add_fuzzer(<name> SOURCES <files...> LIBS <object libraries...>)
+#   SOURCES are relative to fuzz/; the seed corpus is fuzz/corpus/<name>/ and the optional
+#   dictionary fuzz/dict/<name>.dict.
 function(textkit_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     foreach(lib IN LISTS ARG_LIBS)
         if(NOT TARGET ${lib})
             message(STATUS "fuzz: ${name} skipped (${lib} is not built)")
-            return()
-        endif()
-    endforeach()
-    foreach(header IN LISTS ARG_HEADERS)
-        if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
-            message(STATUS "fuzz: ${name} skipped (${header} is missing)")
             return()
         endif()
     endforeach()
@@ -58,9 +52,7 @@ endif()
 textkit_add_fuzzer(text_ops SOURCES text_ops_fuzz.cpp LIBS textkit_strings)
 textkit_add_fuzzer(hex SOURCES hex_fuzz.cpp LIBS textkit_strings)
 textkit_add_fuzzer(lower SOURCES lower_fuzz.cpp LIBS textkit_strings textkit_unicode)
-textkit_add_fuzzer(base64 SOURCES base64_fuzz.cpp LIBS textkit_codec
-                   HEADERS textkit/codec/Base64.h)
-textkit_add_fuzzer(base64_lines SOURCES base64_lines_fuzz.cpp LIBS textkit_codec
-                   HEADERS textkit/codec/Base64.h)
-textkit_add_fuzzer(block_codec SOURCES block_codec_fuzz.cpp LIBS textkit_blockcodec
-                   HEADERS textkit/codec/BlockCodec.h)
+textkit_add_fuzzer(base64 SOURCES base64_fuzz.cpp LIBS textkit_codec)
+textkit_add_fuzzer(base64_lines SOURCES base64_lines_fuzz.cpp LIBS textkit_codec)
+textkit_add_fuzzer(base64_stream SOURCES base64_stream_fuzz.cpp LIBS textkit_codec)
+textkit_add_fuzzer(block_codec SOURCES block_codec_fuzz.cpp LIBS textkit_blockcodec)

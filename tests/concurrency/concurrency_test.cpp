@@ -8,6 +8,7 @@
 // every thread saw; the tests then check the records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -25,18 +26,11 @@
 #include "textkit/core/Types.h"
 #include "textkit/core/internal/CpuFeatures.h"
 
-#if defined(TEXTKIT_TEST_HAVE_STRINGS) || defined(TEXTKIT_TEST_HAVE_LOWER)
-#include "textkit/strings/StringUtils.h"
-#endif
-#ifdef TEXTKIT_TEST_HAVE_BASE64
 #include "textkit/codec/Base64.h"
-#endif
-#ifdef TEXTKIT_TEST_HAVE_BLOCKCODEC
+#include "textkit/codec/Base64Stream.h"
 #include "textkit/codec/BlockCodec.h"
-#endif
-#ifdef TEXTKIT_TEST_HAVE_IO
 #include "textkit/io/FileStream.h"
-#endif
+#include "textkit/strings/StringUtils.h"
 
 namespace {
 
@@ -109,7 +103,6 @@ Results RunEveryOperation(const Inputs& in) {
     r.strings.push_back(BadFileException("Bad File ").what());
     r.strings.push_back(EMPTY_STRING + DEFAULT_DELIMITER + LOCAL_HOST);
     r.numbers.push_back(static_cast<int>(textkit::internal::CpuFeatures()));
-#ifdef TEXTKIT_TEST_HAVE_STRINGS
     r.strings.push_back(StringUtils::trim(in.text, " ,"));
     r.strings.push_back(StringUtils::trimEnd(in.text, "=z"));
     std::vector<std::string> pieces;
@@ -137,13 +130,9 @@ Results RunEveryOperation(const Inputs& in) {
     int digits = -1;
     r.numbers.push_back(StringUtils::isHexString(in.hexText, &digits));
     r.numbers.push_back(digits);
-#endif
-#ifdef TEXTKIT_TEST_HAVE_LOWER
     r.strings.push_back(StringUtils::u_tolower(in.utf8));
     r.strings.push_back(StringUtils::u_tolower(in.utf8, "tr"));
     r.strings.push_back(StringUtils::u_tolower(in.illFormed));
-#endif
-#ifdef TEXTKIT_TEST_HAVE_BASE64
     Base64 codec;
     for (bool lineBreaks : {false, true}) {
         std::string encoded, decoded, formatted, extracted;
@@ -157,9 +146,24 @@ Results RunEveryOperation(const Inputs& in) {
         codec.Extract(formatted, extracted, lineBreaks ? 76 : 5);
         r.strings.push_back(formatted);
         r.strings.push_back(extracted);
+
+        // The same text in pieces of 1000 through the streaming classes.
+        textkit::Base64StreamEncoder encoder(lineBreaks);
+        textkit::Base64StreamDecoder decoder(lineBreaks);
+        std::string streamed, unstreamed;
+        for (std::size_t at = 0; at < in.binary.size(); at += 1000) {
+            encoder.Update(in.binary.data() + at,
+                           std::min<std::size_t>(1000, in.binary.size() - at), &streamed);
+        }
+        encoder.Finish(&streamed);
+        for (std::size_t at = 0; at < streamed.size(); at += 1000) {
+            decoder.Update(streamed.data() + at, std::min<std::size_t>(1000, streamed.size() - at),
+                           &unstreamed);
+        }
+        decoder.Finish(&unstreamed);
+        r.strings.push_back(streamed);
+        r.strings.push_back(unstreamed);
     }
-#endif
-#ifdef TEXTKIT_TEST_HAVE_BLOCKCODEC
     using textkit::Encoding;
     for (Encoding e : {Encoding::Base16, Encoding::Base32, Encoding::Base32Hex, Encoding::Base64,
                        Encoding::Base64Url}) {
@@ -174,8 +178,6 @@ Results RunEveryOperation(const Inputs& in) {
         r.numbers.push_back(static_cast<int>(bad.status));
         r.numbers.push_back(static_cast<int>(bad.offset));
     }
-#endif
-#ifdef TEXTKIT_TEST_HAVE_IO
     FileStream file;
     file.open(in.filePath);
     r.strings.push_back(file.getContent());
@@ -187,7 +189,6 @@ Results RunEveryOperation(const Inputs& in) {
     } catch (const BadFileException& e) {
         r.strings.push_back(std::string(e.what()) + e.getType());
     }
-#endif
     return r;
 }
 
