@@ -58,6 +58,13 @@ std::string Hex(const std::string& s) {
     return out;
 }
 
+// `s` on the heap in a buffer of exactly its size, so that AddressSanitizer sees any read past it.
+std::unique_ptr<char[]> ExactCopy(const std::string& s) {
+    auto p = std::make_unique<char[]>(s.size());
+    std::memcpy(p.get(), s.data(), s.size());
+    return p;
+}
+
 // Restores ICU's default locale when a test is done with it.
 class DefaultLocaleGuard {
   public:
@@ -143,6 +150,7 @@ TEST(LowerCase, KnownTexts) {
         {"tr", "\xC4\xB0STANBUL", "istanbul"},
         {"tr", "DIYARBAKIR", "d\xC4\xB1yarbak\xC4\xB1r"},
         {"az", "I", "\xC4\xB1"},
+        {"root", "I\xC4\xB0", "ii\xCC\x87"},
         {"tr_TR", "I", "\xC4\xB1"},
         // Final sigma: ΟΔΟΣ, Σ alone, Σ before a letter.
         {"", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
@@ -283,7 +291,7 @@ TEST_P(LowerKernelTest, KernelLowersWholeAsciiBlocks) {
     std::mt19937 rng(7);
     for (std::size_t n = 0; n < 300; ++n) {
         for (int trial = 0; trial < 4; ++trial) {
-            auto src = std::make_unique<char[]>(n + 1);
+            auto src = std::make_unique<char[]>(n);  // exact sizes: AddressSanitizer sees overruns
             for (std::size_t k = 0; k < n; ++k) src[k] = static_cast<char>(rng() % 128);
             // Trials 1..3 plant a non-ASCII byte somewhere.
             std::size_t bad = n;
@@ -291,7 +299,7 @@ TEST_P(LowerKernelTest, KernelLowersWholeAsciiBlocks) {
                 bad = rng() % n;
                 src[bad] = static_cast<char>(0x80 | (rng() % 128));
             }
-            auto dst = std::make_unique<char[]>(n + 1);
+            auto dst = std::make_unique<char[]>(n);
             const std::size_t done = GetParam().lower(src.get(), n, dst.get());
             ASSERT_LE(done, n);
             ASSERT_LE(done, bad) << "went past a non-ASCII byte";
@@ -340,8 +348,9 @@ TEST_P(LowerKernelTest, WideKernelLowersWhatItClaims) {
             const std::size_t pick = rng() % 8 == 0 ? rng() % std::size(pieces) : rng() % 10;
             text += pieces[pick];
         }
+        const auto src = ExactCopy(text);
         auto dst = std::make_unique<char[]>(text.size());
-        const std::size_t done = GetParam().lower_wide(text.data(), text.size(), dst.get());
+        const std::size_t done = GetParam().lower_wide(src.get(), text.size(), dst.get());
         ASSERT_LE(done, text.size());
         const std::string claimed = text.substr(0, done);
         ASSERT_TRUE(IsWellFormedUtf8(claimed)) << Hex(text);
@@ -402,7 +411,9 @@ TEST_P(LowerKernelTest, MatchesReference) {
             }
         }
         for (const char* locale : {"", "tr", "lt"}) {
-            ASSERT_EQ(LowerWith(GetParam(), text, locale), LowerWithIcu(text, locale))
+            const auto exact = ExactCopy(text);
+            ASSERT_EQ(LowerWith(GetParam(), std::string_view(exact.get(), text.size()), locale),
+                      LowerWithIcu(text, locale))
                 << locale << " " << Hex(text);
         }
     }

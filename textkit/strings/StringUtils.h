@@ -131,8 +131,10 @@ public:
     // map "I" to dotless "ı", Lithuanian keeps dots over accented "i", and so on). Mappings
     // that change the length are applied ("İ" becomes "i" + U+0307 outside Turkic locales),
     // final sigma is handled, and the whole text is mapped, NUL bytes included (a NUL stays a
-    // NUL). Text that is not well-formed UTF-8 comes back unchanged, byte for byte. Never
-    // throws, except std::bad_alloc.
+    // NUL). Text that is not well-formed UTF-8 (stray continuation bytes, overlong forms,
+    // surrogates, truncated sequences, bytes above 0xF4) comes back unchanged, byte for byte.
+    // Never throws, except std::bad_alloc.
+    // Example: u_tolower("\xC3\x80B\xC3\x87") == "\xC3\xA0b\xC3\xA7" ("ÀBÇ" -> "àbç")
     //
     // Exported under ICU's versioned name (StringUtils::u_tolower_72 with ICU 72).
     static std::string u_tolower(const std::string& text);
@@ -140,6 +142,7 @@ public:
     // As above, by the rules of the ICU locale `localeId` ("tr", "lt", "en_US", "" or "root"
     // for the root locale) instead of the default locale: the form to use where the result must
     // not depend on process-wide state. A null `localeId` means the default locale.
+    // Example: u_tolower("DIYARBAKIR", "tr") == "d\xC4\xB1yarbak\xC4\xB1r" ("dıyarbakır")
     static std::string u_tolower(const std::string& text, const char* localeId);
 };
 
