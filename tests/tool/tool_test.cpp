@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -427,35 +428,50 @@ TEST_F(ToolTest, HelpVersionAndKernel) {
     EXPECT_EQ(Tool({"--kernel"}).out, std::string(Base64::KernelName()) + "\n");
 }
 
-// The codecs stream: a 64 MiB input runs in a few MiB, whichever direction. The peak is taken
-// by /usr/bin/time, whose own child starts small: a child spawned by this test would count the
-// test's own memory as its peak.
+// Sanitizers add their own memory to every process; the absolute bound below holds without.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TEXTKIT_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TEXTKIT_TEST_SANITIZED 1
+#endif
+#endif
+
+// The codecs stream: their peak memory does not grow with the input, and stays at a few MiB.
+// The peak is taken by /usr/bin/time, whose own child starts small: a child spawned by this
+// test would count the test's own memory as its peak.
 TEST_F(ToolTest, CodecsRunInBoundedMemory) {
     if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "/usr/bin/time not installed";
-    const std::string big = (dir_ / "big").string();
-    {
-        std::ofstream out(big, std::ios::binary);
-        const std::string block = RandomBytes(kMiB, 11);
-        for (int i = 0; i < 64; ++i) out.write(block.data(), static_cast<std::streamsize>(kMiB));
-    }
-    const std::string encoded = (dir_ / "big.b64").string();
-    ASSERT_EQ(Run({kTool, "base64", "-w", big}, "", encoded).status, 0);
-    const std::string b32 = (dir_ / "big.b32").string();
-    ASSERT_EQ(Run({kTool, "base32", big}, "", b32).status, 0);
+    const std::string block = RandomBytes(kMiB, 11);
     const std::string peak = (dir_ / "peak").string();
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"base64", "-w", big},
-                                               {"base64", "-d", "-w", encoded},
-                                               {"base32", big},
-                                               {"base32", "-d", b32}}) {
-        SCOPED_TRACE(args[0] + " " + args[1]);
+    auto PeakKiB = [&](const std::vector<std::string>& args) {
         std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", peak, kTool};
         argv.insert(argv.end(), args.begin(), args.end());
         const RunResult r = Run(argv, "", "/dev/null");
         EXPECT_EQ(r.status, 0) << r.err;
-        const long peakKiB = std::stol(ReadFile(peak));
-        EXPECT_GT(peakKiB, 0);
-        EXPECT_LT(peakKiB, 24 * 1024);
+        return std::stol(ReadFile(peak));
+    };
+    std::map<int, std::vector<long>> peaks;  // MiB of input -> peak of each job
+    for (const int mib : {16, 64}) {
+        const std::string bytes = (dir_ / "bytes").string();
+        {
+            std::ofstream out(bytes, std::ios::binary);
+            for (int i = 0; i < mib; ++i) {
+                out.write(block.data(), static_cast<std::streamsize>(kMiB));
+            }
+        }
+        const std::string b64 = (dir_ / "b64").string(), b32 = (dir_ / "b32").string();
+        ASSERT_EQ(Run({kTool, "base64", "-w", bytes}, "", b64).status, 0);
+        ASSERT_EQ(Run({kTool, "base32", bytes}, "", b32).status, 0);
+        peaks[mib] = {PeakKiB({"base64", "-w", bytes}), PeakKiB({"base64", "-d", "-w", b64}),
+                      PeakKiB({"base32", bytes}), PeakKiB({"base32", "-d", b32})};
+    }
+    for (std::size_t job = 0; job < peaks[16].size(); ++job) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        EXPECT_LT(peaks[64][job], peaks[16][job] + 4 * 1024);
+#ifndef TEXTKIT_TEST_SANITIZED
+        EXPECT_LT(peaks[64][job], 16 * 1024);
+#endif
     }
 }
 

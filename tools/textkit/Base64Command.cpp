@@ -20,6 +20,7 @@ int RunBase64(const Args& args) {
         textkit::Base64StreamDecoder decoder(lineBreaks);
         ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
             decoder.Update(d, n, o);
+            return true;
         });
         decoder.Finish(&out);
         Output::Write(out);
@@ -30,6 +31,7 @@ int RunBase64(const Args& args) {
     ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
         encoder.Update(d, n, o);
         wroteAny = wroteAny || !o->empty();
+        return true;
     });
     encoder.Finish(&out);
     wroteAny = wroteAny || !out.empty();

@@ -21,6 +21,7 @@ void RunBlockCodec(const Args& args, Encoding encoding) {
         BlockStreamEncoder encoder(encoding, wrap);
         ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
             encoder.Update(d, n, o);
+            return true;
         });
         encoder.Finish(&out);
         Output::Write(out);
@@ -29,7 +30,8 @@ void RunBlockCodec(const Args& args, Encoding encoding) {
     BlockStreamDecoder decoder(encoding, wrap);
     bool ok = true;
     ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
-        if (ok) ok = decoder.Update(d, n, o);
+        ok = decoder.Update(d, n, o);
+        return ok;
     });
     if (ok) ok = decoder.Finish(&out);
     Output::Write(out);
@@ -46,19 +48,22 @@ int RunStrict(const Args& args) {
     return kExitOk;
 }
 
-#define TEXTKIT_STRICT_HELP(name, what)                                                         \
-    "Usage: textkit " name                                                                      \
-    " [-d] [-w] [FILE]\n"                                                                       \
-    "Encode FILE (standard input when FILE is absent or \"-\") to " what                        \
-    " (RFC 4648), padded\n"                                                                     \
-    "with \"=\" and ended by a line feed, or decode such text strictly: anything the encoder\n" \
-    "does not write is rejected with the offset of the first bad character (exit status 1).\n"  \
-    "One line feed may end the text.\n"                                                         \
-    "\n"                                                                                        \
-    "  -d, --decode   decode instead of encode\n"                                               \
-    "  -w, --wrap     encode: break lines after 76 characters; decode: accept exactly those\n"  \
-    "                 line breaks\n"                                                            \
-    "  -h, --help     show this help\n"
+std::string StrictHelp(const std::string& name, const std::string& what) {
+    return "Usage: textkit " + name +
+           " [-d] [-w] [FILE]\n"
+           "Encode FILE (standard input when FILE is absent or \"-\") to " +
+           what +
+           " (RFC 4648),\n"
+           "padded with \"=\" and ended by a line feed, or decode such text strictly: text the\n"
+           "encoder does not write is rejected with the offset of the first bad character and\n"
+           "exit status 1, after the bytes of the whole groups before it have been written.\n"
+           "One line feed may end the text.\n"
+           "\n"
+           "  -d, --decode   decode instead of encode\n"
+           "  -w, --wrap     encode: break lines after 76 characters; decode: accept exactly\n"
+           "                 those line breaks\n"
+           "  -h, --help     show this help\n";
+}
 
 }  // namespace
 
@@ -66,15 +71,13 @@ std::vector<Command> BlockCommands() {
     const std::vector<OptionSpec> codecOptions = {{'d', "decode", false}, {'w', "wrap", false}};
     return {
         {"base64url", "strict Base64url (RFC 4648 section 5) encode or decode",
-         TEXTKIT_STRICT_HELP("base64url", "Base64url"), codecOptions,
-         RunStrict<Encoding::Base64Url>},
-        {"base32", "strict Base32 encode or decode", TEXTKIT_STRICT_HELP("base32", "Base32"),
-         codecOptions, RunStrict<Encoding::Base32>},
-        {"base32hex", "strict Base32hex encode or decode",
-         TEXTKIT_STRICT_HELP("base32hex", "Base32hex"), codecOptions,
-         RunStrict<Encoding::Base32Hex>},
+         StrictHelp("base64url", "Base64url"), codecOptions, RunStrict<Encoding::Base64Url>},
+        {"base32", "strict Base32 encode or decode", StrictHelp("base32", "Base32"), codecOptions,
+         RunStrict<Encoding::Base32>},
+        {"base32hex", "strict Base32hex encode or decode", StrictHelp("base32hex", "Base32hex"),
+         codecOptions, RunStrict<Encoding::Base32Hex>},
         {"base16", "strict Base16 (upper-case hexadecimal) encode or decode",
-         TEXTKIT_STRICT_HELP("base16", "Base16"), codecOptions, RunStrict<Encoding::Base16>},
+         StrictHelp("base16", "Base16"), codecOptions, RunStrict<Encoding::Base16>},
     };
 }
 

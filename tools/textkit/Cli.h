@@ -106,16 +106,18 @@ class BlockBuffer {
 };
 
 // Reads `in` block by block and hands each block to `update(data, size, &out)`; what the call
-// leaves in `out` is written to standard output and cleared.
+// leaves in `out` is written to standard output and cleared. Stops early when `update`
+// returns false.
 template <typename Update>
 void ForEachBlock(InputFile& in, std::string& out, Update update) {
     const BlockBuffer buffer;
     for (;;) {
         const std::size_t n = in.Read(buffer.data(), kBlockSize);
         if (n > 0) {
-            update(buffer.data(), n, &out);
+            const bool more = update(buffer.data(), n, &out);
             Output::Write(out);
             out.clear();
+            if (!more) return;
         }
         if (n < kBlockSize) return;
     }

@@ -4,6 +4,7 @@
 #ifndef TEXTKIT_TOOLS_TEXTKIT_COMMANDS_H
 #define TEXTKIT_TOOLS_TEXTKIT_COMMANDS_H
 
+#include <string>
 #include <vector>
 
 #include "Cli.h"
@@ -13,7 +14,7 @@ namespace textkit::tool {
 struct Command {
     const char* name;
     const char* summary;  // one line, for the tool's own usage
-    const char* help;     // "Usage: textkit NAME ..." and the rest of the --help text
+    std::string help;     // "Usage: textkit NAME ..." and the rest of the --help text
     std::vector<OptionSpec> options;
     int (*run)(const Args& args);
 };

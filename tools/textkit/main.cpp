@@ -101,7 +101,7 @@ int Main(int argc, char** argv) {
         return status;
     } catch (const UsageError& e) {
         PrintError(e.what);
-        std::fputs(command != nullptr ? command->help : ToolUsage(commands).c_str(), stderr);
+        std::fputs((command != nullptr ? command->help : ToolUsage(commands)).c_str(), stderr);
         return kExitUsage;
     } catch (const Failure& e) {
         PrintError(e.what);
