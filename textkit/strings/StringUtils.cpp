@@ -5,6 +5,7 @@
 // delimiters are found 64 bytes at a time (SSE2 is part of every x86-64 CPU).
 #include "textkit/strings/StringUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -263,7 +264,15 @@ void StringUtils::splitToKeyValueMap(const std::string& s, char pairDelimiter,
                                      std::map<std::string, std::string>& out) {
     const char* p = s.data();
     const std::size_t n = s.size();
-    std::map<std::string, std::string> pairs;
+    // The pairs are collected as views, put in key order (a later pair with the same key after
+    // an earlier one), and the map is then built from the sorted run, each entry going in at
+    // the end without a search of the tree.
+    struct Pair {
+        std::string_view key, value;
+        std::size_t order;
+    };
+    std::vector<Pair> found;
+    found.reserve(CountByte(p, n, pairDelimiter) + 1);
     std::size_t start = 0;
     auto take = [&](std::size_t end) {
         const char* b = p + start;
@@ -280,22 +289,30 @@ void StringUtils::splitToKeyValueMap(const std::string& s, char pairDelimiter,
         const char* value_begin = kv + 1;
         TrimSpaces(&b, &key_end);
         TrimSpaces(&value_begin, &e);
-        const std::string_view key(b, static_cast<std::size_t>(key_end - b));
-        const std::string_view value(value_begin, static_cast<std::size_t>(e - value_begin));
-        // Keys that arrive in order go in at the end without a search.
-        if (pairs.empty() || std::string_view(pairs.rbegin()->first) < key) {
-            pairs.emplace_hint(pairs.end(), std::piecewise_construct, std::forward_as_tuple(key),
-                               std::forward_as_tuple(value));
-            return;
-        }
-        auto [it, inserted] = pairs.try_emplace(std::string(key), value);
-        if (!inserted) it->second.assign(value);
+        found.push_back({std::string_view(b, static_cast<std::size_t>(key_end - b)),
+                         std::string_view(value_begin, static_cast<std::size_t>(e - value_begin)),
+                         found.size()});
     };
     ForEachByte(p, n, pairDelimiter, [&](std::size_t at) {
         take(at);
         start = at + 1;
     });
     take(n);
+
+    auto before = [](const Pair& a, const Pair& b) {
+        const int c = a.key.compare(b.key);
+        return c < 0 || (c == 0 && a.order < b.order);
+    };
+    if (!std::is_sorted(found.begin(), found.end(), before)) {
+        std::sort(found.begin(), found.end(), before);
+    }
+    std::map<std::string, std::string> pairs;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i + 1 < found.size() && found[i + 1].key == found[i].key) continue;  // overwritten
+        pairs.emplace_hint(pairs.end(), std::piecewise_construct,
+                           std::forward_as_tuple(found[i].key),
+                           std::forward_as_tuple(found[i].value));
+    }
     out = std::move(pairs);
 }
 
