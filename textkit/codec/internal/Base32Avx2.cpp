@@ -1,9 +1,9 @@
 // AVX2 Base32 and Base32hex bulk loops: 20 bytes <-> 32 characters per step. Built with
 // -mavx2; runs only when the CPU check selected it.
 //
-// Each 128-bit lane holds one group of five bytes spread over eight 16-bit words, one word per
-// character: word k holds the two bytes that its five bits straddle, and a multiply-high by a
-// per-word power of two moves the bits down.
+// Encoding: each 128-bit lane spreads one group of five bytes over eight 16-bit words, one word
+// per character: word k holds the two bytes that its five bits straddle, and a multiply-high
+// by a per-word power of two moves the bits down.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -24,12 +24,15 @@ struct Base32Ranges {
 constexpr Base32Ranges kStd{'A', '2', 26};
 constexpr Base32Ranges kHex{'0', 'A', 10};
 
-// Five bytes at p (the word's group) -> eight 5-bit values in 16-bit words, for both lanes.
-inline __m256i Spread(__m256i x) {
-    // Word k (k = 0..7) takes bytes j+1 (low) and j (high) with j = 5k / 8; the last word has
-    // no second byte, so it takes zero.
-    const __m256i pick = _mm256_setr_epi8(1, 0, 1, 0, 2, 1, 2, 1, 3, 2, 4, 3, 4, 3, -128, 4,  //
-                                          1, 0, 1, 0, 2, 1, 2, 1, 3, 2, 4, 3, 4, 3, -128, 4);
+// Pick patterns for Spread: word k (k = 0..7) of a lane takes bytes g+j+1 (low) and g+j
+// (high) of the lane, with j = 5k / 8 and g where the lane's group starts; the last word has
+// no second byte, so it takes zero.
+#define TEXTKIT_BASE32_PICK(g)                                                                \
+    (g) + 1, (g) + 0, (g) + 1, (g) + 0, (g) + 2, (g) + 1, (g) + 2, (g) + 1, (g) + 3, (g) + 2, \
+        (g) + 4, (g) + 3, (g) + 4, (g) + 3, -128, (g) + 4
+
+// The groups of x picked by `pick` -> their eight 5-bit values per lane, in 16-bit words.
+inline __m256i Spread(__m256i x, __m256i pick) {
     // Character k starts 5k - 8j bits below the top of its word: shift right by 11 - that,
     // done as a multiply-high by 2^(16 - shift).
     const __m256i shift =
@@ -39,32 +42,30 @@ inline __m256i Spread(__m256i x) {
     return _mm256_and_si256(w, _mm256_set1_epi16(31));
 }
 
-inline __m256i LoadTwoGroups(const unsigned char* p) {
-    // Reads p[0, 16) and p[5, 21).
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 5));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
-
 inline std::size_t Encode(const unsigned char* in, std::size_t n, char* out, Base32Ranges r) {
     const __m256i split = _mm256_set1_epi8(static_cast<char>(r.split - 1));
     const __m256i base1 = _mm256_set1_epi8(r.first1);
     const __m256i delta = _mm256_set1_epi8(static_cast<char>(r.first2 - r.first1 - r.split));
+    // After the lane permute below, lane 0 holds bytes 0-15 (groups 0 and 1 at 0 and 5) and
+    // lane 1 bytes 8-23 (groups 2 and 3 at 2 and 7). `even` picks groups 0 | 2, `odd` 1 | 3,
+    // so that packing them gives the characters of groups 0, 1 | 2, 3 in order.
+    const __m256i even = _mm256_setr_epi8(TEXTKIT_BASE32_PICK(0), TEXTKIT_BASE32_PICK(2));
+    const __m256i odd = _mm256_setr_epi8(TEXTKIT_BASE32_PICK(5), TEXTKIT_BASE32_PICK(7));
     std::size_t i = 0;
     std::size_t o = 0;
-    // Reads in[i, i + 31) (the last load starts at i + 15), writes out[o, o + 32): inside the
-    // buffers while i + 32 <= n.
+    // Reads in[i, i + 32), writes out[o, o + 32): inside the buffers while i + 32 <= n.
     for (; i + 32 <= n; i += 20, o += 32) {
-        const __m256i a = Spread(LoadTwoGroups(in + i));
-        const __m256i b = Spread(LoadTwoGroups(in + i + 10));
-        // packus per lane gives the groups in the order 0, 2, 1, 3.
-        const __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        x = _mm256_permute4x64_epi64(x, 0x94);  // quarters 0 1 | 1 2
+        const __m256i v = _mm256_packus_epi16(Spread(x, even), Spread(x, odd));
         const __m256i high = _mm256_and_si256(_mm256_cmpgt_epi8(v, split), delta);
         const __m256i c = _mm256_add_epi8(_mm256_add_epi8(v, base1), high);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), c);
     }
     return i;
 }
+
+#undef TEXTKIT_BASE32_PICK
 
 inline std::size_t Decode(const char* in, std::size_t n, unsigned char* out, Base32Ranges r) {
     const __m256i first1 = _mm256_set1_epi8(r.first1);

@@ -43,11 +43,14 @@ struct Base32Kernel {
 // Most demanding first; the last row runs everywhere.
 inline constexpr Base16Kernel kBase16Kernels[] = {
     {"avx2", kAvx2, Base16EncodeAvx2, Base16DecodeAvx2},
+    {"sse41", kSsse3 | kSse41, Base16EncodeSse41, Base16DecodeSse41},
     {"scalar", 0, Base16EncodeScalar, Base16DecodeScalar},
 };
 
 inline constexpr Base32Kernel kBase32Kernels[] = {
     {"avx2", kAvx2, Base32EncodeAvx2, Base32DecodeAvx2, Base32HexEncodeAvx2, Base32HexDecodeAvx2},
+    {"sse41", kSsse3 | kSse41, Base32EncodeSse41, Base32DecodeSse41, Base32HexEncodeSse41,
+     Base32HexDecodeSse41},
     {"scalar", 0, Base32EncodeScalar, Base32DecodeScalar, Base32HexEncodeScalar,
      Base32HexDecodeScalar},
 };
