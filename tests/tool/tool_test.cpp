@@ -398,6 +398,18 @@ TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
     }
 }
 
+TEST_F(ToolTest, UnreadableFilesAreReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+    const fs::path locked = File("locked", "secret");
+    fs::permissions(locked, fs::perms::none);
+    for (const char* cmd : {"base64", "hex"}) {  // streamed, and read whole
+        const RunResult r = Tool({cmd, locked.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "textkit: " + locked.string() + ": Permission denied\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(ToolTest, WriteErrorsAreReported) {
     const std::string in = File("data", RandomBytes(3 * kMiB, 1)).string();
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
