@@ -248,7 +248,7 @@ void StringUtils::join(std::string* out, const std::list<std::string>& parts, ch
         for (; p != last; ++p) {
             const std::size_t size = p->size;  // read before the stores, which may alias it
             // The pieces lie wherever the list put them: ask for the bytes a few pieces ahead.
-            if (last - p > 8) __builtin_prefetch(p[8].data);
+            if (last - p > 16) __builtin_prefetch(p[16].data);
             CopyBytes(dst, p->data, size);
             dst[size] = delimiter;
             dst += size + 1;
