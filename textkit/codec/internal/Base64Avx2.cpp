@@ -2,9 +2,14 @@
 // Base64Sse.h for inputs too short for one step. Compiled with -mavx2 and run only when the
 // CPU has AVX2.
 //
-// The last step of a loop is moved back so that it ends with the last whole group, redoing a
-// few groups already done, instead of leaving a tail to slower code: a 76-character line is
-// then three steps. This is why `in` and `out` must not overlap.
+// Encoding loads a step's 24 bytes as one 32-byte load that starts 4 bytes early (the low lane
+// uses bytes 4-15, the high lane bytes 0-11) where those bytes are inside the input, and as two
+// 16-byte loads at the ends. The last step of a loop is moved back so that it ends with the
+// last whole group, redoing a few groups, instead of leaving a tail to slower code; this is
+// why `in` and `out` must not overlap.
+//
+// The line loops handle 76-character lines two at a time: two steps per line, and the last
+// 12 bytes (16 characters) of both lines in the two lanes of one more step.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -28,15 +33,33 @@ Avx2Consts MakeAvx2Consts(const Sse41Consts& c) {
             _mm256_broadcastsi128_si256(c.decodeOffsets), _mm256_broadcastsi128_si256(c.char63)};
 }
 
-// The 24 bytes in[0, 24) -> their 32 characters. Reads exactly in[0, 24): the low lane loads
-// in[0, 16) and uses its first 12 bytes, the high lane loads in[8, 24) and uses its last 12.
-inline __m256i EncodeBlock256(const unsigned char* in, const Avx2Consts& c) {
+// Byte orders that put each lane's 12 input bytes, starting at lane byte 0 or 4, into the
+// b1 b0 b2 b1 order per 32-bit word that the arithmetic below needs.
+#define TEXTKIT_SPREAD0 1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10
+#define TEXTKIT_SPREAD4 5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14
+
+inline __m256i SpreadSplit() { return _mm256_setr_epi8(TEXTKIT_SPREAD0, TEXTKIT_SPREAD4); }
+inline __m256i SpreadBack() { return _mm256_setr_epi8(TEXTKIT_SPREAD4, TEXTKIT_SPREAD0); }
+inline __m256i SpreadTails() { return _mm256_setr_epi8(TEXTKIT_SPREAD4, TEXTKIT_SPREAD4); }
+
+#undef TEXTKIT_SPREAD0
+#undef TEXTKIT_SPREAD4
+
+// Reads exactly in[0, 24): the low lane holds in[0, 16), the high lane in[8, 24).
+inline __m256i LoadSplit(const unsigned char* in) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
-    __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-    v = _mm256_shuffle_epi8(
-        v, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 5, 4, 6, 5, 8, 7, 9,
-                            8, 11, 10, 12, 11, 14, 13, 15, 14));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Reads in[-4, 28): the caller guarantees that those bytes are inside the input.
+inline __m256i LoadBack(const unsigned char* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4));
+}
+
+// The 32 characters of the 24 bytes that `spread` picks from v.
+inline __m256i EncodeVector(__m256i v, __m256i spread, const Avx2Consts& c) {
+    v = _mm256_shuffle_epi8(v, spread);
     const __m256i t0 = _mm256_and_si256(v, _mm256_set1_epi32(0x0FC0FC00));
     const __m256i t1 = _mm256_mulhi_epu16(t0, _mm256_set1_epi32(0x04000040));
     const __m256i t2 = _mm256_and_si256(v, _mm256_set1_epi32(0x003F03F0));
@@ -48,36 +71,84 @@ inline __m256i EncodeBlock256(const unsigned char* in, const Avx2Consts& c) {
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(c.encodeOffsets, range));
 }
 
-inline void EncodeStep(const unsigned char* in, std::size_t p, char* out, const Avx2Consts& c) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p / 3 * 4), EncodeBlock256(in + p, c));
+inline void Store32(void* out, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
 }
 
-// Encodes the whole groups of in[0, end), end a multiple of 3 and at least 24.
-inline void EncodeRun(const unsigned char* in, std::size_t end, char* out, const Avx2Consts& c) {
-    std::size_t p = 0;
-    for (; p + 48 <= end; p += 48) {
-        EncodeStep(in, p, out, c);
-        EncodeStep(in, p + 24, out, c);
+inline void Store16(void* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+
+// Encodes the whole groups of in[0, end), end a multiple of 3 and at least 24, n >= end the
+// readable length.
+inline void EncodeRun(const unsigned char* in, std::size_t end, std::size_t n, char* out,
+                      const Avx2Consts& c) {
+    const __m256i split = SpreadSplit(), back = SpreadBack();
+    Store32(out, EncodeVector(LoadSplit(in), split, c));
+    std::size_t p = 24;
+    // n - 2 <= end, so p + 28 <= n leaves a whole step before end.
+    for (; p + 52 <= n; p += 48) {  // reads in[p - 4, p + 52)
+        Store32(out + p / 3 * 4, EncodeVector(LoadBack(in + p), back, c));
+        Store32(out + p / 3 * 4 + 32, EncodeVector(LoadBack(in + p + 24), back, c));
     }
-    if (p + 24 <= end) {
-        EncodeStep(in, p, out, c);
+    if (p + 28 <= n) {  // reads in[p - 4, p + 28)
+        Store32(out + p / 3 * 4, EncodeVector(LoadBack(in + p), back, c));
         p += 24;
     }
-    if (p < end) EncodeStep(in, end - 24, out, c);
+    if (p + 24 <= end) {
+        Store32(out + p / 3 * 4, EncodeVector(LoadSplit(in + p), split, c));
+        p += 24;
+    }
+    if (p < end)
+        Store32(out + (end - 24) / 3 * 4, EncodeVector(LoadSplit(in + end - 24), split, c));
 }
 
-struct DecodedBlock {
-    __m256i bytes;  // 24 bytes in bytes 0-23 (meaningful for the valid groups)
-    bool valid;     // all 32 characters are in the alphabet
-    __m256i bits;   // nonzero bytes mark the characters outside the alphabet
+// Encodes L 57-byte lines of in to L lines of 76 characters and a line feed each.
+void EncodeLines57(const unsigned char* in, std::size_t lines, char* out, const Avx2Consts& c) {
+    const __m256i split = SpreadSplit(), back = SpreadBack(), tails = SpreadTails();
+    std::size_t l = 0;
+    for (; l + 2 <= lines; l += 2, in += 114, out += 154) {
+        // Line A is in[0, 57), line B in[57, 114). Every load below stays inside them, except
+        // that A's first one starts 4 bytes early when a line comes before it.
+        const __m256i a0 =
+            l == 0 ? EncodeVector(LoadSplit(in), split, c) : EncodeVector(LoadBack(in), back, c);
+        const __m256i a1 = EncodeVector(LoadBack(in + 24), back, c);
+        const __m256i b0 = EncodeVector(LoadBack(in + 57), back, c);
+        const __m256i b1 = EncodeVector(LoadBack(in + 81), back, c);
+        // Bytes 45-56 of both lines, at bytes 4-15 of each lane.
+        const __m256i t = EncodeVector(
+            _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 41))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 98)), 1),
+            tails, c);
+        Store32(out, a0);
+        Store32(out + 32, a1);
+        Store16(out + 60, _mm256_castsi256_si128(t));
+        out[76] = '\n';
+        Store32(out + 77, b0);
+        Store32(out + 109, b1);
+        Store16(out + 137, _mm256_extracti128_si256(t, 1));
+        out[153] = '\n';
+    }
+    if (l < lines) {
+        const __m256i a0 =
+            l == 0 ? EncodeVector(LoadSplit(in), split, c) : EncodeVector(LoadBack(in), back, c);
+        Store32(out, a0);
+        Store32(out + 32, EncodeVector(LoadBack(in + 24), back, c));
+        Store32(out + 44, EncodeVector(LoadSplit(in + 33), split, c));
+        out[76] = '\n';
+    }
+}
+
+// A decoded step: 24 bytes and whether all 32 characters are in the alphabet.
+struct Decoded {
+    __m256i bytes;  // per lane: 12 bytes, then 4 zero bytes
+    __m256i bad;    // nonzero bytes mark characters outside the alphabet
 };
 
-inline DecodedBlock DecodeBlock256(const char* in, const Avx2Consts& c) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+inline Decoded DecodeVector(__m256i s, const Avx2Consts& c) {
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(s, 4), _mm256_set1_epi8(0x0F));
     const __m256i lo = _mm256_and_si256(s, _mm256_set1_epi8(0x0F));
-    const __m256i loBits = _mm256_shuffle_epi8(c.lowNibbleBits, lo);
-    const __m256i hiBits = _mm256_shuffle_epi8(c.highNibbleBits, hi);
+    const __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(c.lowNibbleBits, lo),
+                                         _mm256_shuffle_epi8(c.highNibbleBits, hi));
     const __m256i moved = _mm256_and_si256(_mm256_cmpeq_epi8(s, c.char63), _mm256_set1_epi8(8));
     const __m256i values =
         _mm256_add_epi8(s, _mm256_shuffle_epi8(c.decodeOffsets, _mm256_or_si256(hi, moved)));
@@ -86,23 +157,38 @@ inline DecodedBlock DecodeBlock256(const char* in, const Avx2Consts& c) {
     const __m256i packed = _mm256_shuffle_epi8(
         words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
                                 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-    DecodedBlock r;
-    r.bytes = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-    r.valid = _mm256_testz_si256(loBits, hiBits) != 0;
-    r.bits = _mm256_and_si256(loBits, hiBits);
-    return r;
+    return {packed, bad};
 }
 
+// The 24 bytes of a step together, in bytes 0-23.
+inline __m256i Joined(__m256i packed) {
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+}
+
+inline Decoded DecodeStep(const char* in, const Avx2Consts& c) {  // reads in[0, 32)
+    Decoded d = DecodeVector(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), c);
+    d.bytes = Joined(d.bytes);
+    return d;
+}
+
+inline bool AllValid(__m256i bad) { return _mm256_testz_si256(bad, bad) != 0; }
+
 inline void Store24(unsigned char* out, __m256i bytes) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    Store16(out, _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
-// Offset within the block of the first group holding a character outside the alphabet.
-inline std::size_t FirstBadGroup(__m256i bits) {
-    const auto ok = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256())));
+// Offset within the step of the first group holding a character outside the alphabet.
+inline std::size_t FirstBadGroup(__m256i bad) {
+    const auto ok =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, _mm256_setzero_si256())));
     return static_cast<std::size_t>(__builtin_ctz(~ok)) / 4 * 4;
+}
+
+// The length of the line end at in[e] ("\n", or "\r\n" when crlf), 0 when there is none.
+inline std::size_t LineEnd(const char* in, std::size_t e, std::size_t n, bool crlf) {
+    if (in[e] == '\n') return 1;
+    return crlf && in[e] == '\r' && e + 1 < n && in[e + 1] == '\n' ? 2 : 0;
 }
 
 }  // namespace
@@ -112,7 +198,7 @@ std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
     const Sse41Consts c128 = MakeSse41Consts(alphabet);
     const std::size_t end = n / 3 * 3;
     if (end >= 24) {
-        EncodeRun(in, end, out, MakeAvx2Consts(c128));
+        EncodeRun(in, end, n, out, MakeAvx2Consts(c128));
     } else {
         EncodeTail128(in, 0, n, out, c128, alphabet);
     }
@@ -124,9 +210,13 @@ std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* 
     const Sse41Consts c128 = MakeSse41Consts(alphabet);
     const Avx2Consts c = MakeAvx2Consts(c128);
     const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
+    if (lineBytes == 57) {
+        EncodeLines57(in, lines, out, c);
+        return lines * lineBytes;
+    }
     for (std::size_t l = 0; l < lines; ++l) {
         if (lineBytes >= 24) {
-            EncodeRun(in, lineBytes, out, c);
+            EncodeRun(in, lineBytes, lineBytes, out, c);
         } else {
             EncodeTail128(in, 0, lineBytes, out, c128, alphabet);
         }
@@ -143,23 +233,86 @@ std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
     if (n4 < 32) return DecodeTail128(in, 0, n, out, c128, alphabet);
     const Avx2Consts c = MakeAvx2Consts(c128);
-    std::size_t i = 0;
-    for (; i + 32 <= n4; i += 32) {  // reads in[i, i + 32)
-        const DecodedBlock b = DecodeBlock256(in + i, c);
-        const std::size_t o = i / 4 * 3;
-        if (o + 32 <= outLimit) {  // the 8 bytes past the block's 24 are still inside out
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), b.bytes);
+    std::size_t i = 0, o = 0;
+    // Two steps at a time while both may store 32 bytes (8 past their 24 stay inside out).
+    for (; i + 64 <= n4 && o + 56 <= outLimit; i += 64, o += 48) {  // reads in[i, i + 64)
+        const Decoded a = DecodeStep(in + i, c);
+        const Decoded b = DecodeStep(in + i + 32, c);
+        Store32(out + o, a.bytes);
+        if (!AllValid(a.bad)) return i + FirstBadGroup(a.bad);
+        Store32(out + o + 24, b.bytes);
+        if (!AllValid(b.bad)) return i + 32 + FirstBadGroup(b.bad);
+    }
+    for (; i + 32 <= n4; i += 32, o += 24) {  // reads in[i, i + 32)
+        const Decoded a = DecodeStep(in + i, c);
+        if (o + 32 <= outLimit) {
+            Store32(out + o, a.bytes);
         } else {
-            Store24(out + o, b.bytes);
+            Store24(out + o, a.bytes);
         }
-        if (!b.valid) return i + FirstBadGroup(b.bits);
+        if (!AllValid(a.bad)) return i + FirstBadGroup(a.bad);
     }
     if (i == n4) return n4;
     // The last 32 characters again, overlapping valid groups already done.
     const std::size_t s = n4 - 32;
-    const DecodedBlock b = DecodeBlock256(in + s, c);
-    Store24(out + s / 4 * 3, b.bytes);
-    return b.valid ? n4 : s + FirstBadGroup(b.bits);
+    const Decoded a = DecodeStep(in + s, c);
+    Store24(out + s / 4 * 3, a.bytes);
+    return AllValid(a.bad) ? n4 : s + FirstBadGroup(a.bad);
+}
+
+Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned char* out,
+                                         std::size_t lineChars, bool crlf,
+                                         Base64Alphabet alphabet) {
+    if (lineChars != 76) {
+        return Base64DecodeLinesWith(Base64DecodeAvx2, in, n, out, lineChars, crlf, alphabet);
+    }
+    const Avx2Consts c = MakeAvx2Consts(MakeSse41Consts(alphabet));
+    const std::size_t outLimit = n / 4 * 3;
+    std::size_t i = 0, o = 0;
+    while (n - i > 76) {
+        const std::size_t endA = LineEnd(in, i + 76, n, crlf);
+        if (endA == 0) break;
+        const std::size_t j = i + 76 + endA;  // line B starts here
+        const std::size_t endB = n - j > 76 ? LineEnd(in, j + 76, n, crlf) : 0;
+        if (endB != 0 && o + 118 <= outLimit) {
+            // Lines A and B: two steps each, and characters 60-75 of both in one more.
+            const Decoded a0 = DecodeStep(in + i, c);
+            const Decoded a1 = DecodeStep(in + i + 32, c);
+            const Decoded b0 = DecodeStep(in + j, c);
+            const Decoded b1 = DecodeStep(in + j + 32, c);
+            const Decoded t = DecodeVector(
+                _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 60))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j + 60)), 1),
+                c);
+            const __m256i bad = _mm256_or_si256(
+                _mm256_or_si256(_mm256_or_si256(a0.bad, a1.bad), _mm256_or_si256(b0.bad, b1.bad)),
+                t.bad);
+            if (!AllValid(bad)) break;
+            // Each store's 8 (or 4) bytes past its data are overwritten by the next one; the
+            // last one's stay inside out (o + 118 <= outLimit).
+            Store32(out + o, a0.bytes);
+            Store32(out + o + 24, a1.bytes);
+            Store16(out + o + 45, _mm256_castsi256_si128(t.bytes));
+            Store32(out + o + 57, b0.bytes);
+            Store32(out + o + 81, b1.bytes);
+            Store16(out + o + 102, _mm256_extracti128_si256(t.bytes, 1));
+            i = j + 76 + endB;
+            o += 114;
+        } else {
+            const Decoded a0 = DecodeStep(in + i, c);
+            const Decoded a1 = DecodeStep(in + i + 32, c);
+            const Decoded a2 = DecodeStep(in + i + 44, c);
+            if (!AllValid(_mm256_or_si256(_mm256_or_si256(a0.bad, a1.bad), a2.bad))) break;
+            Store32(out + o, a0.bytes);
+            Store32(out + o + 24, a1.bytes);
+            Store24(out + o + 33, a2.bytes);
+            i = j;
+            o += 57;
+        }
+    }
+    return {i, o};
 }
 
 }  // namespace textkit::internal

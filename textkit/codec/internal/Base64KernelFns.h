@@ -19,6 +19,21 @@ using Base64EncodeLinesFn = std::size_t (*)(const unsigned char* in, std::size_t
 using Base64DecodeFn = std::size_t (*)(const char* in, std::size_t n, unsigned char* out,
                                        Base64Alphabet alphabet);
 
+// What a line decoding loop consumed (characters, line ends included) and wrote (bytes).
+struct Base64LinesDecoded {
+    std::size_t consumed;
+    std::size_t written;
+};
+using Base64DecodeLinesFn = Base64LinesDecoded (*)(const char* in, std::size_t n,
+                                                   unsigned char* out, std::size_t lineChars,
+                                                   bool crlf, Base64Alphabet alphabet);
+
+// The line decoding loop on top of a decode loop, one line at a time (Base64Scalar.cpp); the
+// kernels use it for line lengths they have no special loop for.
+Base64LinesDecoded Base64DecodeLinesWith(Base64DecodeFn decode, const char* in, std::size_t n,
+                                         unsigned char* out, std::size_t lineChars, bool crlf,
+                                         Base64Alphabet alphabet);
+
 // Base64Avx2.cpp (-mavx2)
 std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
                              Base64Alphabet alphabet);
@@ -26,6 +41,8 @@ std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* 
                                   std::size_t lineBytes, Base64Alphabet alphabet);
 std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
                              Base64Alphabet alphabet);
+Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned char* out,
+                                         std::size_t lineChars, bool crlf, Base64Alphabet alphabet);
 
 // Base64Sse41.cpp (-mssse3 -msse4.1)
 std::size_t Base64EncodeSse41(const unsigned char* in, std::size_t n, char* out,
@@ -34,6 +51,9 @@ std::size_t Base64EncodeLinesSse41(const unsigned char* in, std::size_t n, char*
                                    std::size_t lineBytes, Base64Alphabet alphabet);
 std::size_t Base64DecodeSse41(const char* in, std::size_t n, unsigned char* out,
                               Base64Alphabet alphabet);
+Base64LinesDecoded Base64DecodeLinesSse41(const char* in, std::size_t n, unsigned char* out,
+                                          std::size_t lineChars, bool crlf,
+                                          Base64Alphabet alphabet);
 
 // Base64Scalar.cpp (portable)
 std::size_t Base64EncodeScalar(const unsigned char* in, std::size_t n, char* out,
@@ -42,6 +62,9 @@ std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char
                                     std::size_t lineBytes, Base64Alphabet alphabet);
 std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out,
                                Base64Alphabet alphabet);
+Base64LinesDecoded Base64DecodeLinesScalar(const char* in, std::size_t n, unsigned char* out,
+                                           std::size_t lineChars, bool crlf,
+                                           Base64Alphabet alphabet);
 
 }  // namespace textkit::internal
 

@@ -33,6 +33,15 @@
 //     A caller that meets a character outside the alphabet at in[g, g + 4) decides what it
 //     means: the tolerant codec skips or decodes it by its own rules and calls decode again
 //     after it, a strict codec reports the exact offset.
+//
+// decodeLines(in, n, out, lineChars, crlf, alphabet)
+//     Decodes whole lines from the start of in[0, n): a line is lineChars characters (a
+//     positive multiple of 4), every one in the alphabet, followed by a line feed or, when
+//     `crlf`, by a carriage return and a line feed (each line on its own). Stops before the
+//     first line that is not so, or whose end is not inside in[0, n) (it may stop earlier).
+//     Returns {consumed, written}: the characters of the lines, line ends included, and the
+//     lineChars / 4 * 3 bytes of each line, in out[0, written). Reads only in[0, n); writes only
+//     within out[0, n / 4 * 3).
 #ifndef TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
 #define TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
 
@@ -49,13 +58,17 @@ struct Base64Kernel {
     Base64EncodeFn encode;
     Base64EncodeLinesFn encodeLines;
     Base64DecodeFn decode;
+    Base64DecodeLinesFn decodeLines;
 };
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr Base64Kernel kBase64Kernels[] = {
-    {"avx2", kAvx2, Base64EncodeAvx2, Base64EncodeLinesAvx2, Base64DecodeAvx2},
-    {"sse41", kSsse3 | kSse41, Base64EncodeSse41, Base64EncodeLinesSse41, Base64DecodeSse41},
-    {"scalar", 0, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar},
+    {"avx2", kAvx2, Base64EncodeAvx2, Base64EncodeLinesAvx2, Base64DecodeAvx2,
+     Base64DecodeLinesAvx2},
+    {"sse41", kSsse3 | kSse41, Base64EncodeSse41, Base64EncodeLinesSse41, Base64DecodeSse41,
+     Base64DecodeLinesSse41},
+    {"scalar", 0, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar,
+     Base64DecodeLinesScalar},
 };
 
 // The kernel this CPU runs, chosen on the first call and never changed.

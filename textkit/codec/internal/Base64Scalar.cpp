@@ -53,4 +53,26 @@ std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out
     return i;
 }
 
+Base64LinesDecoded Base64DecodeLinesWith(Base64DecodeFn decode, const char* in, std::size_t n,
+                                         unsigned char* out, std::size_t lineChars, bool crlf,
+                                         Base64Alphabet alphabet) {
+    std::size_t i = 0, o = 0;
+    while (lineChars < n - i) {  // the line and the first character of its end are inside
+        const std::size_t e = i + lineChars;
+        const std::size_t end = in[e] == '\n'                                             ? 1
+                                : crlf && in[e] == '\r' && e + 1 < n && in[e + 1] == '\n' ? 2
+                                                                                          : 0;
+        if (end == 0 || decode(in + i, lineChars, out + o, alphabet) != lineChars) break;
+        i = e + end;
+        o += lineChars / 4 * 3;
+    }
+    return {i, o};
+}
+
+Base64LinesDecoded Base64DecodeLinesScalar(const char* in, std::size_t n, unsigned char* out,
+                                           std::size_t lineChars, bool crlf,
+                                           Base64Alphabet alphabet) {
+    return Base64DecodeLinesWith(Base64DecodeScalar, in, n, out, lineChars, crlf, alphabet);
+}
+
 }  // namespace textkit::internal

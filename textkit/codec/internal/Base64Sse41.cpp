@@ -30,4 +30,10 @@ std::size_t Base64DecodeSse41(const char* in, std::size_t n, unsigned char* out,
     return DecodeTail128(in, 0, n, out, MakeSse41Consts(alphabet), alphabet);
 }
 
+Base64LinesDecoded Base64DecodeLinesSse41(const char* in, std::size_t n, unsigned char* out,
+                                          std::size_t lineChars, bool crlf,
+                                          Base64Alphabet alphabet) {
+    return Base64DecodeLinesWith(Base64DecodeSse41, in, n, out, lineChars, crlf, alphabet);
+}
+
 }  // namespace textkit::internal

@@ -49,6 +49,15 @@ std::size_t DecodeText(const Base64Kernel& kernel, Base64DecodeState& st, const 
     for (;;) {
         while (i < n && IsLineEnd(s[i])) ++i;  // only where a group would start
         if (n - i < 4) break;
+        if (n - i > kBase64LineChars) {
+            // Full lines of plain groups, each ended by LF or CR LF: the line ends fall where a
+            // group would start, so skipping them is the rule above.
+            const Base64LinesDecoded r = kernel.decodeLines(reinterpret_cast<const char*>(s + i),
+                                                            n - i, o, kBase64LineChars, true, kStd);
+            i += r.consumed;
+            o += r.written;
+            if (r.consumed > 0) continue;
+        }
         const std::size_t g = kernel.decode(reinterpret_cast<const char*>(s + i), n - i, o, kStd);
         i += g;
         o += g / 4 * 3;
@@ -131,6 +140,16 @@ std::size_t Base64DecodePiece(const Base64Kernel& kernel, Base64DecodeState& st,
     // Remove the line feed after each 76-character line, as long as every line is one.
     std::size_t i = 0, written = 0;
     while (i < n) {
+        if (st.column == 0 && st.pending == 0 && n - i > kBase64LineChars) {
+            // Whole lines of plain groups, each ended by the line feed that is removed: the
+            // same as decoding them with the line feeds skipped where a group would start.
+            const Base64LinesDecoded r =
+                kernel.decodeLines(reinterpret_cast<const char*>(s + i), n - i, out + written,
+                                   kBase64LineChars, false, kStd);
+            i += r.consumed;
+            written += r.written;
+            if (i == n) break;
+        }
         if (st.column == kBase64LineChars) {
             if (s[i] == '\n') {
                 ++i;
