@@ -419,6 +419,26 @@ TEST_P(LowerKernelTest, MatchesReference) {
     }
 }
 
+// Pure ASCII text under the locales with their own rules: Lithuanian ones never touch it,
+// Turkic ones only "I"; with and without an "I", at every length around the block sizes.
+TEST_P(LowerKernelTest, PureAsciiUnderOwnRulesMatchesIcu) {
+    std::mt19937 rng(3);
+    for (std::size_t n = 0; n < 140; ++n) {
+        std::string text(n, '\0');
+        for (char& c : text) c = static_cast<char>(rng() % 128);
+        std::string no_i = text;
+        for (char& c : no_i) c = c == 'I' ? 'J' : c;
+        for (const char* locale : {"lt", "tr", "az", "tr_TR", ""}) {
+            for (const std::string& t : {text, no_i, text + "I", "I" + no_i}) {
+                const auto exact = ExactCopy(t);
+                ASSERT_EQ(LowerWith(GetParam(), std::string_view(exact.get(), t.size()), locale),
+                          Oracle(t, locale))
+                    << locale << " " << Hex(t);
+            }
+        }
+    }
+}
+
 // Final sigma decided inside a two-byte block: every code point below U+0800 as its
 // neighbour, with sigma at several places in and across the kernels' blocks.
 TEST_P(LowerKernelTest, SigmaInBlocksMatchesReference) {

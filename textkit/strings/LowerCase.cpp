@@ -365,13 +365,44 @@ inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::
     return Status::kDone;
 }
 
+// Lower-cases `text` into `out` when it is pure ASCII; false (with `out` unspecified) when it
+// holds a byte >= 0x80.
+bool LowerPureAscii(const LowerAsciiKernel& kernel, std::string_view text, std::string& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    bool ascii = true;
+    out.resize_and_overwrite(n, [&](char* dst, std::size_t) {
+        std::size_t i = kernel.lower(text.data(), n, dst);
+        for (; i < n; ++i) {
+            const unsigned b = s[i];
+            if (b >= 0x80) {
+                ascii = false;
+                return std::size_t{0};
+            }
+            dst[i] = static_cast<char>(b - 'A' < 26u ? b + 0x20 : b);
+        }
+        return n;
+    });
+    return ascii;
+}
+
 }  // namespace
 
 std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, const char* localeId) {
     const char* id = localeId != nullptr ? localeId : uloc_getDefault();
     if (id == nullptr) id = "";
     const LowerTable& table = RootLowerTable();
-    if (!table.ok() || !RootLowerCasingLocale(id)) return LowerWithIcu(text, id);
+    const LocaleRules rules = LocaleLowerRules(id);
+    if (rules != LocaleRules::kRoot) {
+        std::string out;
+        if ((rules == LocaleRules::kAsciiAsRoot || (rules == LocaleRules::kAsciiAsRootButI &&
+                                                    text.find('I') == std::string_view::npos)) &&
+            LowerPureAscii(kernel, text, out)) {
+            return out;
+        }
+        return LowerWithIcu(text, id);
+    }
+    if (!table.ok()) return LowerWithIcu(text, id);
 
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();

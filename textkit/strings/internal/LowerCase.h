@@ -3,14 +3,15 @@
 // The public operation is exactly ICU's full lower-casing of the whole text under a locale; it
 // reaches that result three ways, chosen per call:
 //   - ASCII blocks are lower-cased by a SIMD kernel (LowerAsciiKernel), under every locale whose
-//     lower-casing is the root locale's (RootLowerCasingLocale);
+//     lower-casing is the root locale's (LocaleLowerRules);
 //   - other code points are looked up in a table built once from ICU's own case data
 //     (RootLowerTable), which holds every context-free mapping;
 //   - the few code points whose mapping depends on their neighbours (final sigma) are mapped by
 //     ICU on a small window that holds all the context ICU looks at.
 // Locales with their own rules (Turkish, Azeri, Lithuanian) take LowerWithIcu, the plain
 // three-step UTF-16 round trip over the whole text, which is also the reference the fast path
-// is tested against.
+// is tested against; only pure ASCII text that their rules leave as the root locale would is
+// lower-cased by the kernel directly.
 #ifndef TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
 #define TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
 
@@ -86,10 +87,19 @@ const LowerTable& RootLowerTable();
 
 // ---- Locales ------------------------------------------------------------------------------
 
-// True when ICU lower-cases text under `localeId` exactly as under the root locale (every
-// locale but those with their own lower-casing rules: Turkish, Azeri, Lithuanian). Decided by
-// asking ICU, cached per thread for the last locale id seen. REQUIRES: localeId != nullptr
-bool RootLowerCasingLocale(const char* localeId);
+// How ICU lower-cases under a locale, compared with the root locale.
+enum class LocaleRules : std::uint8_t {
+    kRoot,             // exactly as the root locale (every locale but the ones below)
+    kAsciiAsRoot,      // own rules, but pure ASCII text maps as under root (Lithuanian)
+    kAsciiAsRootButI,  // own rules, and pure ASCII text maps as under root if it has no "I"
+                       // (Turkish, Azeri)
+    kOwn,              // anything else: ask ICU for every text
+};
+
+// The rules of `localeId`, decided by asking ICU about the letters the locales with their own
+// rules treat otherwise, and cached per thread for the last locale id seen.
+// REQUIRES: localeId != nullptr
+LocaleRules LocaleLowerRules(const char* localeId);
 
 // ---- Whole-text routes --------------------------------------------------------------------
 

@@ -180,34 +180,48 @@ constexpr char16_t kLocaleProbe[] =
     u"I \u0130 I\u0307 i\u0307 \u00CC \u00CD \u0128 I\u0300 "
     u"J\u0301 \u012E\u0301 \u0399\u0301 A\u03A3 \u03A3";
 
-bool ProbeLocale(const char* localeId) {
-    const std::u16string probe(kLocaleProbe);
+bool SameAsRoot(const std::u16string& probe, const char* localeId) {
     bool ok_root = false, ok_locale = false;
     const std::u16string root = IcuLower16(probe, "", ok_root);
     const std::u16string here = IcuLower16(probe, localeId, ok_locale);
     return ok_root && ok_locale && root == here;
 }
 
+LocaleRules ProbeLocale(const char* localeId) {
+    if (SameAsRoot(kLocaleProbe, localeId)) return LocaleRules::kRoot;
+    // Pure ASCII text: every ASCII character, alone and next to the others.
+    std::u16string ascii, ascii_but_i;
+    for (char16_t c = 0; c < 0x80; ++c) {
+        ascii.push_back(c);
+        if (c != u'I') ascii_but_i.push_back(c);
+    }
+    ascii += ascii;
+    ascii_but_i += ascii_but_i;
+    if (SameAsRoot(ascii, localeId)) return LocaleRules::kAsciiAsRoot;
+    if (SameAsRoot(ascii_but_i, localeId)) return LocaleRules::kAsciiAsRootButI;
+    return LocaleRules::kOwn;
+}
+
 }  // namespace
 
-bool RootLowerCasingLocale(const char* localeId) {
+LocaleRules LocaleLowerRules(const char* localeId) {
     // ICU decides a locale's case rules from its id alone, so the answer for an id never
     // changes; remembering the last one per thread makes the check a string comparison.
     struct Cache {
         char id[64];
         std::size_t len = SIZE_MAX;
-        bool root_like = false;
+        LocaleRules rules = LocaleRules::kOwn;
     };
     thread_local Cache cache;
     const std::size_t len = std::strlen(localeId);
-    if (len == cache.len && std::memcmp(cache.id, localeId, len) == 0) return cache.root_like;
-    const bool root_like = ProbeLocale(localeId);
+    if (len == cache.len && std::memcmp(cache.id, localeId, len) == 0) return cache.rules;
+    const LocaleRules rules = ProbeLocale(localeId);
     if (len < sizeof cache.id) {
         std::memcpy(cache.id, localeId, len);
         cache.len = len;
-        cache.root_like = root_like;
+        cache.rules = rules;
     }
-    return root_like;
+    return rules;
 }
 
 // ---- Validation and the whole-text route --------------------------------------------------
