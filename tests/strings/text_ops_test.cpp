@@ -285,8 +285,16 @@ TEST(SearchKernels, AgainstReference) {
     ForEachSupportedKernel(kSearchKernels, [&](const SearchKernel& kernel) {
         SCOPED_TRACE(kernel.name);
         for (int round = 0; round < 20000; ++round) {
-            const std::size_t n = rng() % 200, m = 1 + rng() % 40;
-            const std::string hay = RandomText(rng, n, round % 3 ? "ab" : "ab\x80\xff");
+            // Every 50th round has a needle long enough for the memmem path.
+            const bool long_needle = round % 50 == 0;
+            const std::size_t n = long_needle ? 300 + rng() % 2000 : rng() % 200;
+            const std::size_t m = long_needle ? kLongNeedle + 1 + rng() % 300 : 1 + rng() % 40;
+            std::string hay = RandomText(rng, n, round % 3 ? "ab" : "ab\x80\xff");
+            if (long_needle && rng() % 2) {
+                // A periodic haystack: the needle, cut from it, occurs again and again.
+                const std::string unit = RandomText(rng, 1 + rng() % 5, "ab");
+                for (std::size_t i = 0; i < n; ++i) hay[i] = unit[i % unit.size()];
+            }
             std::string needle = RandomText(rng, m, "ab");
             if (n >= m && rng() % 2) needle = hay.substr(rng() % (n - m + 1), m);
             auto h = std::make_unique<char[]>(n);

@@ -32,6 +32,7 @@ inline bool MiddleMatches(const char* hay, std::size_t at, const char* needle, s
 
 std::size_t FindAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m) {
     if (m > n) return kNotFound;
+    if (m > kLongNeedle) return FindScalar(hay, n, needle, m);
     if (m == 1) {
         const void* hit = std::memchr(hay, needle[0], n);
         return hit == nullptr ? kNotFound
@@ -56,6 +57,7 @@ std::size_t FindAvx2(const char* hay, std::size_t n, const char* needle, std::si
 std::size_t FindAllAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m,
                         std::size_t* hits, std::size_t cap) {
     if (m > n) return 0;
+    if (m > kLongNeedle) return FindAllScalar(hay, n, needle, m, hits, cap);
     const __m256i first = _mm256_set1_epi8(needle[0]);
     const __m256i last = _mm256_set1_epi8(needle[m - 1]);
     std::size_t k = 0;

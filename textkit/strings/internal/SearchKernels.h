@@ -14,6 +14,11 @@ namespace textkit::internal {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
+// Needles longer than this are searched with the C library's memmem, whose time is linear in
+// the haystack for any needle; the kernels' candidate checks could otherwise cost up to the
+// needle's length at every position of an adversarial haystack.
+constexpr std::size_t kLongNeedle = 256;
+
 // The position of the first occurrence of needle[0, m) in hay[0, n), or kNotFound.
 // REQUIRES: m >= 1
 using FindFn = std::size_t (*)(const char* hay, std::size_t n, const char* needle, std::size_t m);

@@ -1,4 +1,6 @@
 // The portable substring search, the search kernel table and the plain reference search.
+#include <string.h>  // memmem
+
 #include <cstring>
 
 #include "textkit/core/internal/CpuFeatures.h"
@@ -8,6 +10,11 @@ namespace textkit::internal {
 
 std::size_t FindScalar(const char* hay, std::size_t n, const char* needle, std::size_t m) {
     if (m > n) return kNotFound;
+    if (m > kLongNeedle) {
+        const void* hit = memmem(hay, n, needle, m);
+        return hit == nullptr ? kNotFound
+                              : static_cast<std::size_t>(static_cast<const char*>(hit) - hay);
+    }
     const char first = needle[0];
     const std::size_t last_start = n - m;  // the last position where the needle still fits
     std::size_t i = 0;
