@@ -84,8 +84,9 @@ bool AppendTableLower(const LowerTable& table, const unsigned char* s, std::size
         if (e.kind == LowerEntry::kSame) {
             out.append(reinterpret_cast<const char*>(s + from), len);
         } else if (e.kind == LowerEntry::kMapped) {
-            for (unsigned k = 0; k < e.len; ++k)
+            for (unsigned k = 0; k < e.len; ++k) {
                 out.push_back(static_cast<char>(e.bytes >> (8 * k)));
+            }
         } else {
             return false;
         }
