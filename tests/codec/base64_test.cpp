@@ -373,6 +373,49 @@ TEST_P(Base64KernelTest, DecodeClassifiesEveryByte) {
     }
 }
 
+// Lines of plain groups with LF (or CR LF) ends are all taken when every line is whole; a
+// character outside the alphabet stops the loop at a line boundary before its line.
+TEST_P(Base64KernelTest, DecodeLinesTakesWholePlainLines) {
+    std::mt19937 rng(26);
+    for (std::size_t lineChars : {76u, 64u, 8u}) {
+        for (int round = 0; round < 400; ++round) {
+            const bool crlf = round % 2 == 0;
+            const std::size_t lines = rng() % 9;
+            std::string text, plain;          // the text, and its lines without their ends
+            std::vector<std::size_t> starts;  // where each line starts, then the end of the last
+            for (std::size_t l = 0; l < lines; ++l) {
+                starts.push_back(text.size());
+                std::string line(lineChars, 'A');
+                for (char& c : line) c = internal::kBase64Tables.chars[0][rng() % 64];
+                plain += line;
+                text += line + (crlf && rng() % 2 ? "\r\n" : "\n");
+            }
+            starts.push_back(text.size());
+            std::size_t clean = lines;  // lines before the defect
+            if (round % 3 == 0 && lines > 0) {
+                clean = rng() % lines;
+                text[starts[clean] + rng() % lineChars] = "=\r\n*"[rng() % 4];
+            }
+            text += std::string(rng() % 80, 'Q');  // a last line without an end
+            std::vector<char> in(text.begin(), text.end());
+            std::vector<unsigned char> out(in.size() / 4 * 3);
+            const auto r = kernel().decodeLines(in.data(), in.size(), out.data(), lineChars, crlf,
+                                                Base64Alphabet::kStandard);
+            const std::size_t lineBytes = lineChars / 4 * 3, taken = r.written / lineBytes;
+            ASSERT_EQ(r.written % lineBytes, 0u);
+            if (clean == lines) {
+                ASSERT_EQ(taken, lines) << "lineChars " << lineChars;
+            } else {
+                ASSERT_LE(taken, clean);
+            }
+            ASSERT_EQ(r.consumed, starts[taken]);
+            std::string want;
+            internal::ReferenceBase64Decode(plain.substr(0, taken * lineChars), want, false);
+            ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(r.written)), want);
+        }
+    }
+}
+
 TEST_P(Base64KernelTest, TextCodecMatchesReference) {
     std::mt19937 rng(24);
     for (std::size_t n : Lengths()) {

@@ -65,9 +65,11 @@ inline __m256i EncodeVector(__m256i v, __m256i spread, const Avx2Consts& c) {
     const __m256i t2 = _mm256_and_si256(v, _mm256_set1_epi32(0x003F03F0));
     const __m256i t3 = _mm256_mullo_epi16(t2, _mm256_set1_epi32(0x01000010));
     const __m256i values = _mm256_or_si256(t1, t3);
+    // 52-63 -> 1-12, 26-51 -> 0, 0-25 -> 13 (written as "not above 25" so that the compiler
+    // keeps one comparison).
     __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
-    range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    const __m256i lower = _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25));
+    range = _mm256_or_si256(range, _mm256_andnot_si256(lower, _mm256_set1_epi8(13)));
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(c.encodeOffsets, range));
 }
 
@@ -84,58 +86,60 @@ inline void EncodeRun(const unsigned char* in, std::size_t end, std::size_t n, c
     const __m256i split = SpreadSplit(), back = SpreadBack();
     Store32(out, EncodeVector(LoadSplit(in), split, c));
     std::size_t p = 24;
+    char* o = out + 32;
     // n - 2 <= end, so p + 28 <= n leaves a whole step before end.
-    for (; p + 52 <= n; p += 48) {  // reads in[p - 4, p + 52)
-        Store32(out + p / 3 * 4, EncodeVector(LoadBack(in + p), back, c));
-        Store32(out + p / 3 * 4 + 32, EncodeVector(LoadBack(in + p + 24), back, c));
+    for (; p + 52 <= n; p += 48, o += 64) {  // reads in[p - 4, p + 52)
+        Store32(o, EncodeVector(LoadBack(in + p), back, c));
+        Store32(o + 32, EncodeVector(LoadBack(in + p + 24), back, c));
     }
     if (p + 28 <= n) {  // reads in[p - 4, p + 28)
-        Store32(out + p / 3 * 4, EncodeVector(LoadBack(in + p), back, c));
+        Store32(o, EncodeVector(LoadBack(in + p), back, c));
         p += 24;
+        o += 32;
     }
     if (p + 24 <= end) {
-        Store32(out + p / 3 * 4, EncodeVector(LoadSplit(in + p), split, c));
+        Store32(o, EncodeVector(LoadSplit(in + p), split, c));
         p += 24;
     }
     if (p < end)
         Store32(out + (end - 24) / 3 * 4, EncodeVector(LoadSplit(in + end - 24), split, c));
 }
 
-// Encodes L 57-byte lines of in to L lines of 76 characters and a line feed each.
+// One 57-byte line at in -> 76 characters and a line feed. Reads in[0, 57), and in[-4, 0) when
+// `back`.
+inline void EncodeLine57(const unsigned char* in, char* out, bool back, const Avx2Consts& c) {
+    Store32(out, back ? EncodeVector(LoadBack(in), SpreadBack(), c)
+                      : EncodeVector(LoadSplit(in), SpreadSplit(), c));
+    Store32(out + 32, EncodeVector(LoadBack(in + 24), SpreadBack(), c));
+    Store32(out + 44, EncodeVector(LoadSplit(in + 33), SpreadSplit(), c));
+    out[76] = '\n';
+}
+
+// Encodes `lines` 57-byte lines of in to lines of 76 characters and a line feed each.
 void EncodeLines57(const unsigned char* in, std::size_t lines, char* out, const Avx2Consts& c) {
-    const __m256i split = SpreadSplit(), back = SpreadBack(), tails = SpreadTails();
-    std::size_t l = 0;
+    if (lines == 0) return;
+    EncodeLine57(in, out, false, c);
+    std::size_t l = 1;
+    in += 57;
+    out += 77;
     for (; l + 2 <= lines; l += 2, in += 114, out += 154) {
-        // Line A is in[0, 57), line B in[57, 114). Every load below stays inside them, except
-        // that A's first one starts 4 bytes early when a line comes before it.
-        const __m256i a0 =
-            l == 0 ? EncodeVector(LoadSplit(in), split, c) : EncodeVector(LoadBack(in), back, c);
-        const __m256i a1 = EncodeVector(LoadBack(in + 24), back, c);
-        const __m256i b0 = EncodeVector(LoadBack(in + 57), back, c);
-        const __m256i b1 = EncodeVector(LoadBack(in + 81), back, c);
-        // Bytes 45-56 of both lines, at bytes 4-15 of each lane.
-        const __m256i t = EncodeVector(
-            _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 41))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 98)), 1),
-            tails, c);
-        Store32(out, a0);
-        Store32(out + 32, a1);
+        // Lines A = in[0, 57) and B = in[57, 114), with a line before them: every load stays
+        // inside in[-4, 114). The last 12 bytes of both lines go in the two lanes of one step.
+        const __m256i back = SpreadBack();
+        Store32(out, EncodeVector(LoadBack(in), back, c));
+        Store32(out + 32, EncodeVector(LoadBack(in + 24), back, c));
+        Store32(out + 77, EncodeVector(LoadBack(in + 57), back, c));
+        Store32(out + 109, EncodeVector(LoadBack(in + 81), back, c));
+        const __m256i tails = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 41))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 98)), 1);
+        const __m256i t = EncodeVector(tails, SpreadTails(), c);
         Store16(out + 60, _mm256_castsi256_si128(t));
-        out[76] = '\n';
-        Store32(out + 77, b0);
-        Store32(out + 109, b1);
         Store16(out + 137, _mm256_extracti128_si256(t, 1));
+        out[76] = '\n';
         out[153] = '\n';
     }
-    if (l < lines) {
-        const __m256i a0 =
-            l == 0 ? EncodeVector(LoadSplit(in), split, c) : EncodeVector(LoadBack(in), back, c);
-        Store32(out, a0);
-        Store32(out + 32, EncodeVector(LoadBack(in + 24), back, c));
-        Store32(out + 44, EncodeVector(LoadSplit(in + 33), split, c));
-        out[76] = '\n';
-    }
+    if (l < lines) EncodeLine57(in, out, true, c);
 }
 
 // A decoded step: 24 bytes and whether all 32 characters are in the alphabet.

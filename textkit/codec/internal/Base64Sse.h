@@ -73,19 +73,24 @@ inline __m128i EncodeBlock128(__m128i v, const Sse41Consts& c, bool shifted) {
     const __m128i t3 = _mm_mullo_epi16(t2, _mm_set1_epi32(0x01000010));
     const __m128i values = _mm_or_si128(t1, t3);
     __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
-    const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
-    range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
+    const __m128i lower = _mm_cmpgt_epi8(values, _mm_set1_epi8(25));
+    range = _mm_or_si128(range, _mm_andnot_si128(lower, _mm_set1_epi8(13)));
     return _mm_add_epi8(values, _mm_shuffle_epi8(c.encodeOffsets, range));
 }
 
-// Bit mask of the characters of `s` outside the alphabet (bit i for byte i).
-inline unsigned InvalidMask128(__m128i s, const Sse41Consts& c) {
+// Nonzero bytes mark the characters of `s` outside the alphabet.
+inline __m128i BadBytes128(__m128i s, const Sse41Consts& c) {
     const __m128i hi = _mm_and_si128(_mm_srli_epi32(s, 4), _mm_set1_epi8(0x0F));
     const __m128i lo = _mm_and_si128(s, _mm_set1_epi8(0x0F));
-    const __m128i bits = _mm_and_si128(_mm_shuffle_epi8(c.lowNibbleBits, lo),
-                                       _mm_shuffle_epi8(c.highNibbleBits, hi));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128()))) &
-           0xFFFFu;
+    return _mm_and_si128(_mm_shuffle_epi8(c.lowNibbleBits, lo),
+                         _mm_shuffle_epi8(c.highNibbleBits, hi));
+}
+
+// Offset within the block of the first group holding a character outside the alphabet.
+inline std::size_t FirstBadGroup128(__m128i bad) {
+    const auto ok =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())));
+    return static_cast<std::size_t>(__builtin_ctz(~ok)) / 4 * 4;
 }
 
 // 16 characters -> 12 bytes in the low 12 bytes of the result (meaningful for valid groups).
@@ -109,33 +114,33 @@ inline void Store12(unsigned char* out, __m128i bytes) {
     std::memcpy(out + 8, &upper, 4);
 }
 
-// The 128-bit encode loop over in[p, end) (end = n / 3 * 3), finishing with the portable loop
-// where no 16-byte load fits.
+inline void EncodeStore128(const unsigned char* in, char* out, bool shifted, const Sse41Consts& c) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), EncodeBlock128(v, c, shifted));
+}
+
+// The 128-bit encode loop over the whole groups of in[p, n), p a multiple of 3, finishing with
+// the portable loop where no 16-byte load fits.
 inline void EncodeTail128(const unsigned char* in, std::size_t p, std::size_t n, char* out,
                           const Sse41Consts& c, Base64Alphabet alphabet) {
     const std::size_t end = n / 3 * 3;
-    while (end - p >= 12) {
-        if (p + 16 <= n) {  // reads in[p, p + 16), uses the first 12
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p / 3 * 4),
-                             EncodeBlock128(v, c, false));
-        } else if (p >= 4) {  // reads in[p - 4, p + 12), uses the last 12
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p - 4));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p / 3 * 4),
-                             EncodeBlock128(v, c, true));
-        } else {
-            break;
-        }
+    char* o = out + p / 3 * 4;
+    for (; p + 28 <= n; p += 24, o += 32) {  // reads in[p, p + 28), uses in[p, p + 24)
+        EncodeStore128(in + p, o, false, c);
+        EncodeStore128(in + p + 12, o + 16, false, c);
+    }
+    for (; p + 16 <= n; p += 12, o += 16) EncodeStore128(in + p, o, false, c);
+    if (end - p >= 12 && p >= 4) {  // reads in[p - 4, p + 12)
+        EncodeStore128(in + p - 4, o, true, c);
         p += 12;
+        o += 16;
     }
     if (p == end) return;
     if (end >= 16) {
         // The last 12 whole bytes again, overlapping what is done: reads in[end - 16, end).
-        const std::size_t s = end - 12;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + s - 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s / 3 * 4), EncodeBlock128(v, c, true));
+        EncodeStore128(in + end - 16, out + (end - 12) / 3 * 4, true, c);
     } else {
-        Base64EncodeScalar(in + p, end - p, out + p / 3 * 4, alphabet);
+        Base64EncodeScalar(in + p, end - p, o, alphabet);
     }
 }
 
@@ -144,28 +149,30 @@ inline void EncodeTail128(const unsigned char* in, std::size_t p, std::size_t n,
 inline std::size_t DecodeTail128(const char* in, std::size_t i, std::size_t n, unsigned char* out,
                                  const Sse41Consts& c, Base64Alphabet alphabet) {
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
-    for (; i + 16 <= n4; i += 16) {  // reads in[i, i + 16)
+    std::size_t o = i / 4 * 3;
+    // 16-byte stores while the 4 bytes past a block's 12 stay inside out.
+    for (; i + 16 <= n4 && o + 16 <= outLimit; i += 16, o += 12) {  // reads in[i, i + 16)
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const unsigned bad = InvalidMask128(s, c);
-        const __m128i bytes = DecodeBlock128(s, c);
-        const std::size_t o = i / 4 * 3;
-        if (o + 16 <= outLimit) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), bytes);
-        } else {
-            Store12(out + o, bytes);
-        }
-        if (bad != 0) return i + static_cast<std::size_t>(__builtin_ctz(bad)) / 4 * 4;
+        const __m128i bad = BadBytes128(s, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), DecodeBlock128(s, c));
+        if (!_mm_testz_si128(bad, bad)) return i + FirstBadGroup128(bad);
+    }
+    for (; i + 16 <= n4; i += 16, o += 12) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i bad = BadBytes128(s, c);
+        Store12(out + o, DecodeBlock128(s, c));
+        if (!_mm_testz_si128(bad, bad)) return i + FirstBadGroup128(bad);
     }
     if (i == n4) return i;
     if (n4 >= 16) {
         // The last 16 characters again, overlapping valid groups already done.
         const std::size_t s0 = n4 - 16;
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + s0));
-        const unsigned bad = InvalidMask128(s, c);
+        const __m128i bad = BadBytes128(s, c);
         Store12(out + s0 / 4 * 3, DecodeBlock128(s, c));
-        return bad != 0 ? s0 + static_cast<std::size_t>(__builtin_ctz(bad)) / 4 * 4 : n4;
+        return _mm_testz_si128(bad, bad) ? n4 : s0 + FirstBadGroup128(bad);
     }
-    return i + Base64DecodeScalar(in + i, n - i, out + i / 4 * 3, alphabet);
+    return i + Base64DecodeScalar(in + i, n - i, out + o, alphabet);
 }
 
 }  // namespace
