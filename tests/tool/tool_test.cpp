@@ -435,6 +435,7 @@ TEST_F(ToolTest, HelpVersionAndKernel) {
             EXPECT_THAT(r.out, StartsWith(std::string("Usage: textkit ") + cmd + " "));
             EXPECT_EQ(r.err, "");
         }
+        EXPECT_EQ(Tool({"help", cmd}).out, Tool({cmd, "--help"}).out);
     }
     EXPECT_EQ(Tool({"--version"}).out, "textkit 1.0.0\n");
     EXPECT_EQ(Tool({"--kernel"}).out, std::string(Base64::KernelName()) + "\n");

@@ -44,7 +44,8 @@ std::string ToolUsage(const std::vector<Command>& commands) {
         s += "  " + name + c.summary + "\n";
     }
     s += "\n"
-         "  --help      show this help (\"textkit COMMAND --help\" for a command's own)\n"
+         "  --help      show this help (\"textkit help COMMAND\" or \"textkit COMMAND --help\"\n"
+         "              for a command's own)\n"
          "  --version   show the version\n"
          "  --kernel    show which SIMD kernel the Base64 codec runs on this machine\n"
          "\n"
@@ -67,6 +68,13 @@ int Run(const std::vector<Command>& commands, const std::vector<std::string>& ar
     if (args.empty()) throw UsageError{"missing command"};
     const std::string& first = args[0];
     if (first == "--help" || first == "-h" || first == "help") {
+        // "textkit help COMMAND" is "textkit COMMAND --help".
+        if (first == "help" && args.size() > 1) {
+            *command = FindCommand(commands, args[1]);
+            if (*command == nullptr) throw UsageError{"unknown command '" + args[1] + "'"};
+            Output::Write((*command)->help);
+            return kExitOk;
+        }
         Output::Write(ToolUsage(commands));
         return kExitOk;
     }
