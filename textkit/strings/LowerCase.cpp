@@ -401,7 +401,7 @@ std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, con
             LowerPureAscii(kernel, text, out)) {
             return out;
         }
-        return LowerWithIcu(text, id);
+        return LowerWithCaseMap(text, id);
     }
     if (!table.ok()) return LowerWithIcu(text, id);
 

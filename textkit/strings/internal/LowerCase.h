@@ -8,10 +8,10 @@
 //     (RootLowerTable), which holds every context-free mapping;
 //   - the few code points whose mapping depends on their neighbours (final sigma) are mapped by
 //     ICU on a small window that holds all the context ICU looks at.
-// Locales with their own rules (Turkish, Azeri, Lithuanian) take LowerWithIcu, the plain
-// three-step UTF-16 round trip over the whole text, which is also the reference the fast path
-// is tested against; only pure ASCII text that their rules leave as the root locale would is
-// lower-cased by the kernel directly.
+// Locales with their own rules (Turkish, Azeri, Lithuanian) take ICU's UTF-8 case mapping over
+// the whole text (LowerWithCaseMap), except pure ASCII text that their rules leave as the root
+// locale would, which the kernel lower-cases directly. LowerWithIcu, the plain three-step
+// UTF-16 round trip over the whole text, is the reference every route is tested against.
 #ifndef TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
 #define TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
 
@@ -112,6 +112,11 @@ bool IsWellFormedUtf8(std::string_view text);
 // input unchanged when it is ill-formed or when ICU reports a failure.
 // REQUIRES: localeId != nullptr ("" is the root locale)
 std::string LowerWithIcu(std::string_view text, const char* localeId);
+
+// The same result through ICU's UTF-8 case mapping (ucasemap_utf8ToLower), with a case map per
+// thread kept for the last locale id seen; about twice as fast as the round trip.
+// REQUIRES: localeId != nullptr
+std::string LowerWithCaseMap(std::string_view text, const char* localeId);
 
 // The lower-case form of `text` under `localeId` (null: ICU's default locale at the time of
 // the call), with `kernel` for the ASCII blocks. The public operation passes the active

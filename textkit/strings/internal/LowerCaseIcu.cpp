@@ -1,5 +1,6 @@
 // The ICU side of lower-casing: the code point table built from ICU's case data, the locale
 // check and the whole-text UTF-16 route.
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
@@ -335,6 +336,47 @@ std::string LowerWithIcu(std::string_view text, const char* localeId) {
         at = cut;
     }
     if (!LowerPieceWithIcu(text.substr(at), localeId, out)) return std::string(text);
+    return out;
+}
+
+std::string LowerWithCaseMap(std::string_view text, const char* localeId) {
+    if (text.size() > kMaxPiece || !IsWellFormedUtf8(text)) return LowerWithIcu(text, localeId);
+    // Opening a case map parses the locale id; keep the last one per thread.
+    struct Cache {
+        std::string id;
+        std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map{nullptr, &ucasemap_close};
+    };
+    thread_local Cache cache;
+    if (!cache.map || cache.id != localeId) {
+        UErrorCode err = U_ZERO_ERROR;
+        cache.map.reset(ucasemap_open(localeId, 0, &err));
+        if (U_FAILURE(err)) cache.map.reset();
+        cache.id = localeId;
+    }
+    if (!cache.map) return LowerWithIcu(text, localeId);
+
+    const auto n = static_cast<int32_t>(text.size());
+    std::string out;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t m = 0;
+    out.resize_and_overwrite(text.size() + text.size() / 2 + 16, [&](char* dst, std::size_t cap) {
+        m = ucasemap_utf8ToLower(cache.map.get(), dst, static_cast<int32_t>(cap), text.data(), n,
+                                 &err);
+        return U_SUCCESS(err) && m >= 0 && static_cast<std::size_t>(m) <= cap
+                   ? static_cast<std::size_t>(m)
+                   : std::size_t{0};
+    });
+    if (err == U_BUFFER_OVERFLOW_ERROR && m > 0) {
+        err = U_ZERO_ERROR;
+        out.resize_and_overwrite(static_cast<std::size_t>(m), [&](char* dst, std::size_t cap) {
+            m = ucasemap_utf8ToLower(cache.map.get(), dst, static_cast<int32_t>(cap), text.data(),
+                                     n, &err);
+            return U_SUCCESS(err) && m >= 0 && static_cast<std::size_t>(m) <= cap
+                       ? static_cast<std::size_t>(m)
+                       : std::size_t{0};
+        });
+    }
+    if (U_FAILURE(err)) return LowerWithIcu(text, localeId);
     return out;
 }
 
