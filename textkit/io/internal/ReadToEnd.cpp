@@ -34,7 +34,7 @@ void AdviseHugePages(char* p, std::size_t n) {
 
 // Sets the size of `s` to `n` without writing the new bytes; the caller fills them.
 void GrowUninitialized(std::string& s, std::size_t n) {
-    s.resize_and_overwrite(n, [](char*, std::size_t size) { return size; });
+    s.resize_and_overwrite(n, [n](char*, std::size_t) { return n; });
 }
 
 // Up to `n` bytes from `in`. A stream buffer stops short of `n` only at its end (a file buffer
