@@ -319,7 +319,7 @@ TEST_F(FileStreamTest, WrongSizesStillGiveTheBytesToTheEnd) {
                 *in.rdbuf(), [&] { return total; }, out));
             EXPECT_TRUE(out == bytes);
             // A size far too large leaves no large unused buffer behind.
-            EXPECT_LE(out.capacity(), out.size() + out.size() / 4 + 4096);
+            EXPECT_LE(out.capacity(), out.size() + out.size() / 4 + kFirstRead);
         }
     }
 }

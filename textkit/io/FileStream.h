@@ -27,12 +27,12 @@
 // - A read that fails never replaces the content: after any exception the content is what it
 //   was before the call. There is no half-read file.
 // - A file of up to 16 KiB costs one read that comes back short and one that confirms the
-//   end. A longer file's size is asked once, and the rest of the file goes straight into one
-//   buffer of that size, which becomes the content without a copy: open() holds about one
-//   file size of memory, plus the old content until the new one has been read. Files that
-//   report no size (/proc files, pipes, character devices) are read to their end in blocks
-//   that double from 64 KiB. A file that grows or shrinks meanwhile gives exactly the bytes
-//   read up to its end.
+//   end, straight into a 16 KiB buffer that becomes the content. A longer file's size is asked
+//   once; the buffer then grows once to that size and the rest of the file goes straight into
+//   it, with no further copy: open() holds about one file size of memory, plus the old content
+//   until the new one has been read. Files that report no size (/proc files, pipes, character
+//   devices) are read to their end in blocks that double from 64 KiB. A file that grows or
+//   shrinks meanwhile gives exactly the bytes read up to its end.
 // - The object owns at most one open file and closes it on close() and on destruction; no
 //   descriptor is left behind by a failed open().
 //

@@ -59,35 +59,34 @@ bool IsDirectory(const std::string& path) {
 bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out) {
     std::string data;
     try {
-        // Small input ends within the first read and costs no size query.
-        char first[kFirstRead];
-        std::size_t have = Pull(in, first, sizeof first);
-        if (have < sizeof first) {
-            data.assign(first, have);
-            out = std::move(data);
+        // The first read goes straight into the content's buffer. Small input ends within it
+        // and costs no size query (and no copy: the buffer is kept as it is).
+        GrowUninitialized(data, kFirstRead);
+        std::size_t have = Pull(in, data.data(), kFirstRead);
+        if (have == 0) {
+            out = std::string();
             return true;
         }
-        // Ask for one byte more than the size: a short read is then the end, so a file that
-        // grew meanwhile shows at once. A size that cannot be right means blocks.
-        const std::uint64_t total = total_size();
-        std::size_t want = total > have ? static_cast<std::size_t>(total) + 1 : have + kFirstBlock;
-        GrowUninitialized(data, want);
-        AdviseHugePages(data.data(), want);
-        std::memcpy(data.data(), first, have);
-        for (;;) {
-            const std::size_t got = Pull(in, data.data() + have, want - have);
-            have += got;
-            if (have < want) break;
-            want += std::max(want, kFirstBlock);
-            GrowUninitialized(data, want);
-            AdviseHugePages(data.data() + have, want - have);
+        if (have == kFirstRead) {
+            // Ask for one byte more than the size: a short read is then the end, so a file
+            // that grew meanwhile shows at once. A size that cannot be right means blocks.
+            const std::uint64_t total = total_size();
+            std::size_t want =
+                total > have ? static_cast<std::size_t>(total) + 1 : have + kFirstBlock;
+            for (;;) {
+                GrowUninitialized(data, want);  // keeps the bytes read so far
+                AdviseHugePages(data.data() + have, want - have);
+                have += Pull(in, data.data() + have, want - have);
+                if (have < want) break;
+                want += std::max(want, kFirstBlock);
+            }
         }
         data.resize(have);
     } catch (const std::ios_base::failure&) {
         return false;
     }
     // A file that shrank, or the last doubling, can leave much of the buffer unused.
-    if (data.capacity() - data.size() > data.size() / 4 + 4096) data.shrink_to_fit();
+    if (data.capacity() - data.size() > data.size() / 4 + kFirstRead) data.shrink_to_fit();
     out = std::move(data);
     return true;
 }

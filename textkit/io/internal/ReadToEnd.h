@@ -11,8 +11,8 @@
 
 namespace textkit::internal {
 
-// Input that fits in this many bytes is read with no size query: one read that comes back
-// short, one that confirms the end.
+// Input that fits in this many bytes is read with no size query, straight into a buffer of
+// this size that becomes the result: one read that comes back short, one that confirms the end.
 inline constexpr std::size_t kFirstRead = 16 * 1024;
 // Input of unknown size grows in blocks that start at this size and double.
 inline constexpr std::size_t kFirstBlock = 64 * 1024;
@@ -24,10 +24,10 @@ using SizeQuery = std::function<std::uint64_t()>;
 // Reads every byte that remains in `in`, up to its end, and on success moves them into `out`.
 //
 // `total_size` is asked only when the input is longer than kFirstRead. When its answer is
-// right, the rest goes into one buffer of exactly that size (plus the byte that shows the
-// end): no growth and no copy beyond the first kFirstRead bytes. When it is wrong either way
-// (a file that grows or shrinks meanwhile), the result is still exactly the bytes up to the end
-// of `in`.
+// right, the buffer grows once to exactly that size (plus the byte that shows the end) and the
+// rest goes straight into it: no doubling, and no copy beyond the first kFirstRead bytes. When it
+// is wrong either way (a file that grows or shrinks meanwhile), the result is still exactly the
+// bytes up to the end of `in`.
 //
 // Returns false when `in` reports a read error (a file buffer throws std::ios_base::failure
 // when the system's read fails); `out` is then untouched. Other exceptions (std::bad_alloc)
