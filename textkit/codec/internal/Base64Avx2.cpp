@@ -24,13 +24,19 @@ namespace {
 struct Avx2Consts {
     __m256i encodeOffsets;
     __m256i lowNibbleBits, highNibbleBits, decodeOffsets, char63;
+    // For the standard alphabet, "/" is moved to index high nibble - 1 = 1 instead, which
+    // takes one operation less (the comparison's -1 is added).
+    __m256i standardOffsets;
 };
 
 Avx2Consts MakeAvx2Consts(const Sse41Consts& c) {
     return {_mm256_broadcastsi128_si256(c.encodeOffsets),
             _mm256_broadcastsi128_si256(c.lowNibbleBits),
             _mm256_broadcastsi128_si256(c.highNibbleBits),
-            _mm256_broadcastsi128_si256(c.decodeOffsets), _mm256_broadcastsi128_si256(c.char63)};
+            _mm256_broadcastsi128_si256(c.decodeOffsets),
+            _mm256_broadcastsi128_si256(c.char63),
+            _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 63 - '/', 62 - '+', 52 - '0', -65, -65,
+                                                      -71, -71, 0, 0, 0, 0, 0, 0, 0, 0))};
 }
 
 // Byte orders that put each lane's 12 input bytes, starting at lane byte 0 or 4, into the
@@ -124,7 +130,8 @@ void EncodeLines57(const unsigned char* in, std::size_t lines, char* out, const 
     out += 77;
     for (; l + 2 <= lines; l += 2, in += 114, out += 154) {
         // Lines A = in[0, 57) and B = in[57, 114), with a line before them: every load stays
-        // inside in[-4, 114). The last 12 bytes of both lines go in the two lanes of one step.
+        // inside in[-4, 114). The last 12 bytes of both lines go in the two lanes of one step,
+        // whose characters 60-75 overlap the second step's 32-63 by character 60.
         const __m256i back = SpreadBack();
         Store32(out, EncodeVector(LoadBack(in), back, c));
         Store32(out + 32, EncodeVector(LoadBack(in + 24), back, c));
@@ -133,11 +140,14 @@ void EncodeLines57(const unsigned char* in, std::size_t lines, char* out, const 
         const __m256i tails = _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 41))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 98)), 1);
-        const __m256i t = EncodeVector(tails, SpreadTails(), c);
-        Store16(out + 60, _mm256_castsi256_si128(t));
-        Store16(out + 137, _mm256_extracti128_si256(t, 1));
-        out[76] = '\n';
-        out[153] = '\n';
+        // Characters 61-75 of each line and its line feed, stored as one vector (a byte store
+        // next to the wide ones costs more than the two operations that make room for it).
+        const __m256i lf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\n');
+        const __m256i t =
+            _mm256_or_si256(_mm256_bsrli_epi128(EncodeVector(tails, SpreadTails(), c), 1), lf);
+        Store16(out + 61, _mm256_castsi256_si128(t));
+        Store16(out + 138, _mm256_extracti128_si256(t, 1));
     }
     if (l < lines) EncodeLine57(in, out, true, c);
 }
@@ -148,14 +158,21 @@ struct Decoded {
     __m256i bad;    // nonzero bytes mark characters outside the alphabet
 };
 
+template <bool kUrl>
 inline Decoded DecodeVector(__m256i s, const Avx2Consts& c) {
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(s, 4), _mm256_set1_epi8(0x0F));
     const __m256i lo = _mm256_and_si256(s, _mm256_set1_epi8(0x0F));
     const __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(c.lowNibbleBits, lo),
                                          _mm256_shuffle_epi8(c.highNibbleBits, hi));
-    const __m256i moved = _mm256_and_si256(_mm256_cmpeq_epi8(s, c.char63), _mm256_set1_epi8(8));
-    const __m256i values =
-        _mm256_add_epi8(s, _mm256_shuffle_epi8(c.decodeOffsets, _mm256_or_si256(hi, moved)));
+    __m256i offsets;
+    if constexpr (kUrl) {
+        const __m256i moved = _mm256_and_si256(_mm256_cmpeq_epi8(s, c.char63), _mm256_set1_epi8(8));
+        offsets = _mm256_shuffle_epi8(c.decodeOffsets, _mm256_or_si256(hi, moved));
+    } else {
+        offsets = _mm256_shuffle_epi8(c.standardOffsets,
+                                      _mm256_add_epi8(hi, _mm256_cmpeq_epi8(s, c.char63)));
+    }
+    const __m256i values = _mm256_add_epi8(s, offsets);
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
     const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
     const __m256i packed = _mm256_shuffle_epi8(
@@ -169,8 +186,9 @@ inline __m256i Joined(__m256i packed) {
     return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
 
+template <bool kUrl>
 inline Decoded DecodeStep(const char* in, const Avx2Consts& c) {  // reads in[0, 32)
-    Decoded d = DecodeVector(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), c);
+    Decoded d = DecodeVector<kUrl>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), c);
     d.bytes = Joined(d.bytes);
     return d;
 }
@@ -231,8 +249,10 @@ std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* 
     return lines * lineBytes;
 }
 
-std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
-                             Base64Alphabet alphabet) {
+namespace {
+
+template <bool kUrl>
+std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64Alphabet alphabet) {
     const Sse41Consts c128 = MakeSse41Consts(alphabet);
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
     if (n4 < 32) return DecodeTail128(in, 0, n, out, c128, alphabet);
@@ -240,15 +260,15 @@ std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
     std::size_t i = 0, o = 0;
     // Two steps at a time while both may store 32 bytes (8 past their 24 stay inside out).
     for (; i + 64 <= n4 && o + 56 <= outLimit; i += 64, o += 48) {  // reads in[i, i + 64)
-        const Decoded a = DecodeStep(in + i, c);
-        const Decoded b = DecodeStep(in + i + 32, c);
+        const Decoded a = DecodeStep<kUrl>(in + i, c);
+        const Decoded b = DecodeStep<kUrl>(in + i + 32, c);
         Store32(out + o, a.bytes);
         if (!AllValid(a.bad)) return i + FirstBadGroup(a.bad);
         Store32(out + o + 24, b.bytes);
         if (!AllValid(b.bad)) return i + 32 + FirstBadGroup(b.bad);
     }
     for (; i + 32 <= n4; i += 32, o += 24) {  // reads in[i, i + 32)
-        const Decoded a = DecodeStep(in + i, c);
+        const Decoded a = DecodeStep<kUrl>(in + i, c);
         if (o + 32 <= outLimit) {
             Store32(out + o, a.bytes);
         } else {
@@ -259,17 +279,14 @@ std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
     if (i == n4) return n4;
     // The last 32 characters again, overlapping valid groups already done.
     const std::size_t s = n4 - 32;
-    const Decoded a = DecodeStep(in + s, c);
+    const Decoded a = DecodeStep<kUrl>(in + s, c);
     Store24(out + s / 4 * 3, a.bytes);
     return AllValid(a.bad) ? n4 : s + FirstBadGroup(a.bad);
 }
 
-Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned char* out,
-                                         std::size_t lineChars, bool crlf,
-                                         Base64Alphabet alphabet) {
-    if (lineChars != 76) {
-        return Base64DecodeLinesWith(Base64DecodeAvx2, in, n, out, lineChars, crlf, alphabet);
-    }
+template <bool kUrl>
+Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* out, bool crlf,
+                                 Base64Alphabet alphabet) {
     const Avx2Consts c = MakeAvx2Consts(MakeSse41Consts(alphabet));
     const std::size_t outLimit = n / 4 * 3;
     std::size_t i = 0, o = 0;
@@ -280,11 +297,11 @@ Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned
         const std::size_t endB = n - j > 76 ? LineEnd(in, j + 76, n, crlf) : 0;
         if (endB != 0 && o + 118 <= outLimit) {
             // Lines A and B: two steps each, and characters 60-75 of both in one more.
-            const Decoded a0 = DecodeStep(in + i, c);
-            const Decoded a1 = DecodeStep(in + i + 32, c);
-            const Decoded b0 = DecodeStep(in + j, c);
-            const Decoded b1 = DecodeStep(in + j + 32, c);
-            const Decoded t = DecodeVector(
+            const Decoded a0 = DecodeStep<kUrl>(in + i, c);
+            const Decoded a1 = DecodeStep<kUrl>(in + i + 32, c);
+            const Decoded b0 = DecodeStep<kUrl>(in + j, c);
+            const Decoded b1 = DecodeStep<kUrl>(in + j + 32, c);
+            const Decoded t = DecodeVector<kUrl>(
                 _mm256_inserti128_si256(
                     _mm256_castsi128_si256(
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 60))),
@@ -305,9 +322,9 @@ Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned
             i = j + 76 + endB;
             o += 114;
         } else {
-            const Decoded a0 = DecodeStep(in + i, c);
-            const Decoded a1 = DecodeStep(in + i + 32, c);
-            const Decoded a2 = DecodeStep(in + i + 44, c);
+            const Decoded a0 = DecodeStep<kUrl>(in + i, c);
+            const Decoded a1 = DecodeStep<kUrl>(in + i + 32, c);
+            const Decoded a2 = DecodeStep<kUrl>(in + i + 44, c);
             if (!AllValid(_mm256_or_si256(_mm256_or_si256(a0.bad, a1.bad), a2.bad))) break;
             Store32(out + o, a0.bytes);
             Store32(out + o + 24, a1.bytes);
@@ -317,6 +334,24 @@ Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned
         }
     }
     return {i, o};
+}
+
+}  // namespace
+
+std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
+                             Base64Alphabet alphabet) {
+    return alphabet == Base64Alphabet::kUrl ? DecodeRun<true>(in, n, out, alphabet)
+                                            : DecodeRun<false>(in, n, out, alphabet);
+}
+
+Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned char* out,
+                                         std::size_t lineChars, bool crlf,
+                                         Base64Alphabet alphabet) {
+    if (lineChars != 76) {
+        return Base64DecodeLinesWith(Base64DecodeAvx2, in, n, out, lineChars, crlf, alphabet);
+    }
+    return alphabet == Base64Alphabet::kUrl ? DecodeLines76<true>(in, n, out, crlf, alphabet)
+                                            : DecodeLines76<false>(in, n, out, crlf, alphabet);
 }
 
 }  // namespace textkit::internal
