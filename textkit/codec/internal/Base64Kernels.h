@@ -2,11 +2,12 @@
 // codec (Base64.h) and the strict block codecs (BlockCodec.h).
 //
 // One row per instruction set, most demanding first; ActiveBase64Kernel() picks the first row
-// this CPU runs, once. Every row computes exactly the same results: the loops differ only in
-// speed. Tests call each supported row directly (ForEachSupportedKernel).
+// this CPU runs, once. Every row computes the same results (only decodeLines may stop at an
+// earlier line on one row than on another): the loops differ in speed. Tests call each
+// supported row directly (ForEachSupportedKernel).
 //
-// The loops work on raw memory, know nothing of padding, line ends or tolerance, and each
-// handles all the whole groups it is given (a wide loop finishes short inputs itself), so a
+// The loops work on raw memory and know nothing of padding or tolerance. encode and decode
+// handle all the whole groups they are given (a wide loop finishes short inputs itself), so a
 // caller needs portable code only for the last partial group and for the characters at which
 // a decode loop stops. None of them allocates, and `in` and `out` must not overlap.
 //
