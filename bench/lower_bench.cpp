@@ -116,6 +116,17 @@ void BM_textkit(benchmark::State& state, Script script) {
     Finish(state);
 }
 
+// The explicit-locale call under a locale with its own rules (Turkish: ICU's case mapping for
+// the whole text unless it is pure ASCII without "I").
+void BM_textkit_tr(benchmark::State& state, Script script) {
+    const std::string& text = Text(script, state.range(0));
+    for (auto _ : state) {
+        std::string out = StringUtils::u_tolower(text, "tr");
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state);
+}
+
 void BM_textkit_kernel(benchmark::State& state, const internal::LowerAsciiKernel* kernel) {
     const std::string& text = Text(Script::kAscii, state.range(0));
     for (auto _ : state) {
@@ -206,6 +217,8 @@ void Register() {
 #ifdef TEXTKIT_HAVE_GLIB
             benchmark::RegisterBenchmark(("BM_glib" + tag).c_str(), BM_glib, s.script)->Arg(n);
 #endif
+            benchmark::RegisterBenchmark(("BM_textkit_tr" + tag).c_str(), BM_textkit_tr, s.script)
+                ->Arg(n);
         }
     }
     for (const auto& k : internal::kLowerAsciiKernels) {
