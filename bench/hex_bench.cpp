@@ -86,6 +86,7 @@ void KernelFromHex(benchmark::State& state, const HexKernel* k) {
 
 #if defined(TEXTKIT_HAVE_ABSL)
 void BM_absl_BytesToHexString(benchmark::State& state) {
+    state.SetLabel("toHexString");
     const std::string s = textkit::bench::RandomBytes(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(absl::BytesToHexString(s));
     Count(state, s.size());
@@ -93,6 +94,7 @@ void BM_absl_BytesToHexString(benchmark::State& state) {
 
 // Abseil reads digits without a prefix and does not validate them.
 void BM_absl_HexStringToBytes(benchmark::State& state) {
+    state.SetLabel("fromHexString");
     const std::string s = HexText(Size(state)).substr(2);
     for (auto _ : state) benchmark::DoNotOptimize(absl::HexStringToBytes(s));
     Count(state, s.size());

@@ -127,6 +127,7 @@ void BM_absl_StrSplit(benchmark::State& state) {
 }
 
 void BM_absl_StrSplit_StripAsciiWhitespace(benchmark::State& state) {
+    state.SetLabel("split");
     const std::string s = Fields(Size(state));
     for (auto _ : state) {
         std::vector<std::string> v = absl::StrSplit(s, ',');
@@ -149,6 +150,7 @@ void BM_boost_split(benchmark::State& state) {
 }
 
 void BM_boost_split_trim(benchmark::State& state) {
+    state.SetLabel("split");
     const std::string s = Fields(Size(state));
     for (auto _ : state) {
         std::vector<std::string> v;
@@ -221,6 +223,7 @@ void BM_splitToKeyValueMap(benchmark::State& state) {
 
 #if defined(TEXTKIT_HAVE_ABSL)
 void BM_absl_StrSplit_pairs_map(benchmark::State& state) {
+    state.SetLabel("splitToKeyValueMap");
     const std::string s = KeyValues(Size(state));
     for (auto _ : state) {
         std::map<std::string, std::string> m;
@@ -250,11 +253,13 @@ void BM_trimEnd(benchmark::State& state) {
 
 #if defined(TEXTKIT_HAVE_ABSL)
 void BM_absl_StripAsciiWhitespace(benchmark::State& state) {
+    state.SetLabel("trim");
     const std::string s = Padded(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(std::string(absl::StripAsciiWhitespace(s)));
     Count(state, s.size());
 }
 void BM_absl_StripTrailingAsciiWhitespace(benchmark::State& state) {
+    state.SetLabel("trimEnd");
     const std::string s = Padded(Size(state));
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::string(absl::StripTrailingAsciiWhitespace(s)));
@@ -264,6 +269,7 @@ void BM_absl_StripTrailingAsciiWhitespace(benchmark::State& state) {
 #endif
 #if defined(TEXTKIT_HAVE_BOOST)
 void BM_boost_trim_copy(benchmark::State& state) {
+    state.SetLabel("trim");
     const std::string s = Padded(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(boost::algorithm::trim_copy(s));
     Count(state, s.size());
