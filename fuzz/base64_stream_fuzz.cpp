@@ -1,7 +1,8 @@
 // Fuzz target for the streaming Base64 encoder and decoder: for any split of an input into
 // pieces, what Update and Finish append is what one Base64 call over the whole input gives,
 // with and without line breaks; pieces may be read from the output string itself, and an
-// object is ready for a new stream after Finish.
+// object is ready for a new stream after Finish. The piecewise decoding runs on every kernel
+// this CPU supports as well.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/Base64Stream.h"
+#include "textkit/codec/internal/Base64Text.h"
+#include "textkit/core/internal/CpuFeatures.h"
 
 namespace {
 
@@ -57,6 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textkit::Base64StreamDecoder decoder(lineBreaks);
     FUZZ_CHECK(Run(decoder, pieces, aliased) == expected);
     FUZZ_CHECK(Run(decoder, pieces, !aliased) == expected);
+    using namespace textkit::internal;
+    ForEachSupportedKernel(kBase64Kernels, [&](const Base64Kernel& kernel) {
+        Base64DecodeState state;
+        state.lineBreaks = lineBreaks;
+        std::string bytes;
+        for (const std::string& piece : pieces) {
+            // Exactly the room promised, so that AddressSanitizer sees a write past it.
+            std::vector<unsigned char> room(Base64MaxDecoded(state, piece.size()));
+            const std::size_t n =
+                Base64DecodePiece(kernel, state, piece.data(), piece.size(), room.data());
+            FUZZ_CHECK(n <= room.size());
+            bytes.append(reinterpret_cast<const char*>(room.data()), n);
+        }
+        FUZZ_CHECK(bytes == expected);
+    });
 
     codec.Encode(whole, expected, lineBreaks);
     textkit::Base64StreamEncoder encoder(lineBreaks);
