@@ -231,7 +231,9 @@ void BM_openssl_EVP_DecodeBlock(benchmark::State& state) {
 #endif
 
 void Register() {
-    const auto sizes = [](benchmark::internal::Benchmark* b) { b->Arg(4 * kKiB)->Arg(kMiB); };
+    const auto sizes = [](benchmark::internal::Benchmark* b) {
+        b->Arg(64)->Arg(4 * kKiB)->Arg(kMiB);
+    };
     benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Apply(sizes);
     for (Encoding e : {Encoding::Base64, Encoding::Base64Url, Encoding::Base32, Encoding::Base32Hex,
                        Encoding::Base16}) {

@@ -18,7 +18,10 @@ constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
 
 // Whether a last group of k data characters can end a text: its bits make whole bytes with
 // fewer than one character's worth left over (k = 0 is the empty last group).
-bool ValidTail(const BlockTraits& t, std::size_t k) { return (k * t.bits) % 8 < t.bits; }
+template <unsigned kBits>
+bool ValidTail(std::size_t k) {
+    return (k * kBits) % 8 < kBits;
+}
 
 // Trailing "=" characters are not data: the decoded length is that of the text before them.
 std::size_t DataLength(const BlockTraits& t, const char* text, std::size_t n) {
@@ -32,21 +35,38 @@ std::size_t BytesOf(const BlockTraits& t, std::size_t chars) {
     return chars / t.groupChars * t.groupBytes + chars % t.groupChars * t.bits / 8;
 }
 
+// The group shape of a character width, as constants, so that the portable loops below unroll.
+template <unsigned kBits>
+struct Shape;
+template <>
+struct Shape<4> {
+    static constexpr unsigned kChars = 2, kBytes = 1;
+};
+template <>
+struct Shape<5> {
+    static constexpr unsigned kChars = 8, kBytes = 5;
+};
+template <>
+struct Shape<6> {
+    static constexpr unsigned kChars = 4, kBytes = 3;
+};
+
 // Decodes one whole group at text into out (when not null); false, writing nothing, when a
 // character is outside the alphabet.
+template <unsigned kBits>
 bool DecodeGroup(const BlockTraits& t, const char* text, unsigned char* out) {
+    constexpr unsigned G = Shape<kBits>::kChars, B = Shape<kBits>::kBytes;
     std::uint64_t v = 0;
     int bad = 0;
-    for (unsigned k = 0; k < t.groupChars; ++k) {
+    for (unsigned k = 0; k < G; ++k) {
         const int d = t.values[static_cast<unsigned char>(text[k])];
         bad |= d;
-        v = v << t.bits | static_cast<std::uint64_t>(d & 63);
+        v = v << kBits | static_cast<std::uint64_t>(d & 63);
     }
     if (bad < 0) return false;
     if (out != nullptr) {
-        for (unsigned k = 0; k < t.groupBytes; ++k) {
-            out[k] = static_cast<unsigned char>(v >> (8 * (t.groupBytes - 1 - k)));
-        }
+        for (unsigned k = 0; k < B; ++k)
+            out[k] = static_cast<unsigned char>(v >> (8 * (B - 1 - k)));
     }
     return true;
 }
@@ -120,36 +140,47 @@ BulkLoops ActiveBulkLoops(Encoding encoding) {
     return {};
 }
 
-std::size_t EncodeWith(const BlockTraits& t, BulkLoops loops, const unsigned char* in,
-                       std::size_t n, char* out, bool pad) {
+namespace {
+
+template <unsigned kBits>
+std::size_t EncodeWithT(const BlockTraits& t, const BulkLoops& loops, const unsigned char* in,
+                        std::size_t n, char* out, bool pad) {
+    constexpr std::size_t G = Shape<kBits>::kChars;
+    constexpr std::size_t B = Shape<kBits>::kBytes;
     std::size_t i = BulkEncode(loops, in, n, out);
-    std::size_t o = i / t.groupBytes * t.groupChars;
-    const unsigned mask = (1u << t.bits) - 1;
-    // Whole groups, then the short last one, a character per `bits` bits, zero-filled.
-    while (i < n) {
-        const std::size_t take = n - i < t.groupBytes ? n - i : t.groupBytes;
+    std::size_t o = i / B * G;
+    constexpr unsigned mask = (1u << kBits) - 1;
+    // Whole groups after the bulk loop.
+    for (; n - i >= B; i += B, o += G) {
         std::uint64_t v = 0;
-        for (std::size_t k = 0; k < t.groupBytes; ++k) {
-            v = v << 8 | (k < take ? in[i + k] : 0u);
+        for (std::size_t k = 0; k < B; ++k) v = v << 8 | in[i + k];
+        for (std::size_t k = 0; k < G; ++k) {
+            out[o + k] = t.alphabet[(v >> (kBits * (G - 1 - k))) & mask];
         }
-        const std::size_t chars = (take * 8 + t.bits - 1) / t.bits;
+    }
+    // The short last group: a character per kBits bits, zero-filled, then the padding.
+    if (i < n) {
+        const std::size_t take = n - i;
+        std::uint64_t v = 0;
+        for (std::size_t k = 0; k < B; ++k) v = v << 8 | (k < take ? in[i + k] : 0u);
+        const std::size_t chars = (take * 8 + kBits - 1) / kBits;
         for (std::size_t k = 0; k < chars; ++k) {
-            out[o + k] = t.alphabet[(v >> (t.bits * (t.groupChars - 1 - k))) & mask];
+            out[o + k] = t.alphabet[(v >> (kBits * (G - 1 - k))) & mask];
         }
         o += chars;
-        if (chars < t.groupChars && pad && t.padded) {
-            std::memset(out + o, '=', t.groupChars - chars);
-            o += t.groupChars - chars;
+        if (pad && t.padded) {
+            std::memset(out + o, '=', G - chars);
+            o += G - chars;
         }
-        i += take;
     }
     return o;
 }
 
-DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text, std::size_t n,
-                        unsigned char* out, Padding padding) {
-    const std::size_t G = t.groupChars;
-    const std::size_t B = t.groupBytes;
+template <unsigned kBits>
+DecodeResult DecodeWithT(const BlockTraits& t, const BulkLoops& loops, const char* text,
+                         std::size_t n, unsigned char* out, Padding padding) {
+    constexpr std::size_t G = Shape<kBits>::kChars;
+    constexpr std::size_t B = Shape<kBits>::kBytes;
     std::size_t pos = 0;
     std::size_t w = 0;
     if (loops.decode != nullptr || loops.decode64 != nullptr) {
@@ -175,7 +206,7 @@ DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text,
     }
     // Whole groups after the bulk loop, up to the first that is short or holds a character
     // outside the alphabet.
-    while (n - pos >= G && DecodeGroup(t, text + pos, out != nullptr ? out + w : nullptr)) {
+    while (n - pos >= G && DecodeGroup<kBits>(t, text + pos, out != nullptr ? out + w : nullptr)) {
         pos += G;
         w += B;
     }
@@ -184,19 +215,19 @@ DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text,
     while (e < n && e - pos < G && t.values[static_cast<unsigned char>(text[e])] >= 0) ++e;
     const std::size_t k = e - pos;
     if (e < n && (text[e] != '=' || !t.padded)) return Fail(DecodeStatus::BadCharacter, e, w);
-    if (!ValidTail(t, k)) {
+    if (!ValidTail<kBits>(k)) {
         return e < n ? Fail(DecodeStatus::BadPadding, e, w) : Fail(DecodeStatus::BadLength, n, w);
     }
     std::size_t tailBytes = 0;
     if (k > 0) {
         std::uint64_t v = 0;
         for (std::size_t j = pos; j < e; ++j) {
-            v = v << t.bits |
+            v = v << kBits |
                 static_cast<std::uint64_t>(t.values[static_cast<unsigned char>(text[j])]);
         }
-        const std::size_t spare = k * t.bits % 8;
+        const std::size_t spare = k * kBits % 8;
         if ((v & ((1u << spare) - 1)) != 0) return Fail(DecodeStatus::NonZeroPadBits, e - 1, w);
-        tailBytes = k * t.bits / 8;
+        tailBytes = k * kBits / 8;
         v >>= spare;
         if (out != nullptr) {
             for (std::size_t j = 0; j < tailBytes; ++j) {
@@ -217,6 +248,32 @@ DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text,
     }
     if (e + pads < n) return Fail(NotPad(t, text[e + pads]), e + pads, w + tailBytes);
     return DecodeResult{DecodeStatus::Ok, n, w + tailBytes};
+}
+
+}  // namespace
+
+std::size_t EncodeWith(const BlockTraits& t, BulkLoops loops, const unsigned char* in,
+                       std::size_t n, char* out, bool pad) {
+    switch (t.bits) {
+        case 4:
+            return EncodeWithT<4>(t, loops, in, n, out, pad);
+        case 5:
+            return EncodeWithT<5>(t, loops, in, n, out, pad);
+        default:
+            return EncodeWithT<6>(t, loops, in, n, out, pad);
+    }
+}
+
+DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text, std::size_t n,
+                        unsigned char* out, Padding padding) {
+    switch (t.bits) {
+        case 4:
+            return DecodeWithT<4>(t, loops, text, n, out, padding);
+        case 5:
+            return DecodeWithT<5>(t, loops, text, n, out, padding);
+        default:
+            return DecodeWithT<6>(t, loops, text, n, out, padding);
+    }
 }
 
 }  // namespace internal
