@@ -34,14 +34,15 @@ nm -D --defined-only "$lib" | grep -q 'getType.*EXCEPTION_TYPE' || {
     echo "BaseException::getType's EXCEPTION_TYPE is not exported"; exit 1; }
 # Nothing but the public interface is exported: every defined dynamic symbol belongs to a public
 # class or function (or is a standard-library template instantiation, which carries default
-# visibility by the standard library's own declaration). Internals never leak.
+# visibility by the standard library's own declaration). Internals, in textkit::internal, never
+# leak: the pattern for the textkit namespace admits only names that start with a capital.
 leaks=$(nm -D --defined-only "$lib" | c++filt | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
-    grep -vE '^(StringUtils::|Base64Base::|Base64::|Base64Stream(En|De)coder::|FileStream::)' |
+    grep -vE '^(StringUtils::|Base64Base::|Base64::|FileStream::)' |
     grep -vE '^(BaseException|BadFileException)::' |
-    grep -vE '^(typeinfo|typeinfo name|vtable) for (Base64Base|Base64|Base64Stream(En|De)coder|FileStream|BaseException|BadFileException)$' |
+    grep -vE '^(typeinfo|typeinfo name|vtable) for (Base64Base|Base64|FileStream|BaseException|BadFileException)$' |
     grep -vE '^guard variable for BaseException::getType' |
     grep -vE '^(EMPTY_STRING|DEFAULT_DELIMITER|LOCAL_HOST)(\[abi:cxx11\])?$' |
-    grep -vE '^textkit::[A-Za-z0-9_]+(\[abi:cxx11\])?\(' |
+    grep -vE '^((typeinfo|typeinfo name|vtable) for )?textkit::[A-Z]' |
     grep -vE '^std::' || true)
 if [ -n "$leaks" ]; then
     echo "symbols exported beyond the public interface:"; echo "$leaks"; exit 1
