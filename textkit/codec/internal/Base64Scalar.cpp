@@ -36,19 +36,23 @@ std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char
 
 std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out,
                                Base64Alphabet alphabet) {
-    const unsigned char* values = kBase64Tables.values[static_cast<unsigned>(alphabet)];
+    const auto& t = kBase64Tables.shifted[static_cast<unsigned>(alphabet)];
     const auto* s = reinterpret_cast<const unsigned char*>(in);
+    const std::size_t n4 = n / 4 * 4;
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t v0 = values[s[i]], v1 = values[s[i + 1]], v2 = values[s[i + 2]],
-                            v3 = values[s[i + 3]];
-        // Valid values are below 64; kBase64Invalid has the top bit set.
-        if (((v0 | v1 | v2 | v3) & 0x80) != 0) break;
-        const std::uint32_t w = v0 << 18 | v1 << 12 | v2 << 6 | v3;
+    // One 4-byte store per group while its fourth byte (overwritten next) stays inside out.
+    for (; i + 8 <= n4; i += 4, out += 3) {
+        const std::uint32_t w = t[0][s[i]] | t[1][s[i + 1]] | t[2][s[i + 2]] | t[3][s[i + 3]];
+        if (w >= kBase64InvalidBit) return i;
+        const std::uint32_t be = __builtin_bswap32(w << 8);  // the three bytes, first one first
+        std::memcpy(out, &be, 4);
+    }
+    for (; i < n4; i += 4, out += 3) {
+        const std::uint32_t w = t[0][s[i]] | t[1][s[i + 1]] | t[2][s[i + 2]] | t[3][s[i + 3]];
+        if (w >= kBase64InvalidBit) return i;
         out[0] = static_cast<unsigned char>(w >> 16);
         out[1] = static_cast<unsigned char>(w >> 8);
         out[2] = static_cast<unsigned char>(w);
-        out += 3;
     }
     return i;
 }

@@ -16,6 +16,13 @@ constexpr Base64Tables MakeTables() {
             t.values[a][static_cast<unsigned char>(alphabets[a][v])] =
                 static_cast<unsigned char>(v);
         }
+        for (int k = 0; k < 4; ++k) {
+            for (int c = 0; c < 256; ++c) {
+                const unsigned v = t.values[a][c];
+                t.shifted[a][k][c] =
+                    v == kBase64Invalid ? kBase64InvalidBit : std::uint32_t{v} << (18 - 6 * k);
+            }
+        }
         for (int v = 0; v < 4096; ++v) {
             t.pairs[a][v][0] = alphabets[a][v >> 6];
             t.pairs[a][v][1] = alphabets[a][v & 63];
