@@ -263,9 +263,10 @@ std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64A
         const Decoded a = DecodeStep<kUrl>(in + i, c);
         const Decoded b = DecodeStep<kUrl>(in + i + 32, c);
         Store32(out + o, a.bytes);
-        if (!AllValid(a.bad)) return i + FirstBadGroup(a.bad);
         Store32(out + o + 24, b.bytes);
-        if (!AllValid(b.bad)) return i + 32 + FirstBadGroup(b.bad);
+        if (!AllValid(_mm256_or_si256(a.bad, b.bad))) {
+            return AllValid(a.bad) ? i + 32 + FirstBadGroup(b.bad) : i + FirstBadGroup(a.bad);
+        }
     }
     for (; i + 32 <= n4; i += 32, o += 24) {  // reads in[i, i + 32)
         const Decoded a = DecodeStep<kUrl>(in + i, c);
