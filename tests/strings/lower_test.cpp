@@ -127,6 +127,28 @@ TEST(LowerCase, EveryCodePointAsSigmaContextMatchesIcu) {
     }
 }
 
+// Under Turkish and Lithuanian, every code point between letters and before a combining accent
+// above (the context the Lithuanian rules look at): most of these texts hold none of the
+// letters those rules concern and take the fast path, the others go to ICU whole.
+TEST(LowerCase, EveryCodePointInContextUnderOwnRulesMatchesIcu) {
+    int failures = 0;
+    for (UChar32 c = 0; c <= 0x10FFFF && failures < 10; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string x = Utf8(c);
+        for (const char* locale : {"tr", "lt"}) {
+            for (const std::string& text : {"A" + x + "a", "a" + x + "\xCC\x81"}) {
+                const std::string got = StringUtils::u_tolower(text, locale);
+                const std::string want = Oracle(text, locale);
+                if (got != want) {
+                    ADD_FAILURE() << locale << " " << Hex(text) << ": got " << Hex(got) << "want "
+                                  << Hex(want);
+                    ++failures;
+                }
+            }
+        }
+    }
+}
+
 // ---- Texts --------------------------------------------------------------------------------
 
 TEST(LowerCase, KnownTexts) {
@@ -435,6 +457,34 @@ TEST_P(LowerKernelTest, PureAsciiUnderOwnRulesMatchesIcu) {
                           Oracle(t, locale))
                     << locale << " " << Hex(t);
             }
+        }
+    }
+}
+
+// Longer texts under the locales with their own rules, with and without the letters those
+// rules concern, against ICU.
+TEST_P(LowerKernelTest, OwnRulesLocalesMatchIcu) {
+    const std::string free_pieces[] = {
+        "\xC3\x80", "\xCE\xA3", "\xCE\xB1",     "\xD0\x96", "\xE4\xB8\xAD",
+        "\xCC\x81", "\xCC\x80", "\xC4\xB1",     "i",        "j",
+        "'",        " ",        "Hello World ", "\xC8\xBA", "\xF0\x90\x90\x80",
+    };
+    const std::string rule_pieces[] = {"I",        "J",        "\xC4\xB0", "\xCC\x87",
+                                       "\xC3\x8C", "\xC3\x8D", "\xC4\xA8", "\xC4\xAE"};
+    std::mt19937 rng(13);
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string text;
+        const int count = static_cast<int>(rng() % 60);
+        for (int k = 0; k < count; ++k) {
+            text += free_pieces[rng() % std::size(free_pieces)];
+            if (trial % 2 == 1 && rng() % 10 == 0)
+                text += rule_pieces[rng() % std::size(rule_pieces)];
+        }
+        for (const char* locale : {"tr", "az", "lt", "lt_LT"}) {
+            const auto exact = ExactCopy(text);
+            ASSERT_EQ(LowerWith(GetParam(), std::string_view(exact.get(), text.size()), locale),
+                      Oracle(text, locale))
+                << locale << " " << Hex(text);
         }
     }
 }

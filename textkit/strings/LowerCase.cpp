@@ -366,25 +366,38 @@ inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::
     return Status::kDone;
 }
 
-// Lower-cases `text` into `out` when it is pure ASCII; false (with `out` unspecified) when it
-// holds a byte >= 0x80.
-bool LowerPureAscii(const LowerAsciiKernel& kernel, std::string_view text, std::string& out) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    bool ascii = true;
-    out.resize_and_overwrite(n, [&](char* dst, std::size_t) {
-        std::size_t i = kernel.lower(text.data(), n, dst);
-        for (; i < n; ++i) {
-            const unsigned b = s[i];
-            if (b >= 0x80) {
-                ascii = false;
-                return std::size_t{0};
-            }
-            dst[i] = static_cast<char>(b - 'A' < 26u ? b + 0x20 : b);
+bool HasNonAscii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (w & 0x8080808080808080ull) return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+    }
+    return false;
+}
+
+// True when `text` holds a letter that the locale's own rules map otherwise than the root
+// locale (Unicode's SpecialCasing): for Turkic locales I, I with dot above (U+0130) and
+// combining dot above (U+0307); for Lithuanian I, J and I with ogonek (U+012E) when a
+// combining mark can follow (so not in pure ASCII text), and I with grave, acute or tilde
+// (U+00CC, U+00CD, U+0128).
+bool HasLettersWithOwnRules(LocaleRules rules, std::string_view text) {
+    constexpr auto npos = std::string_view::npos;
+    if (rules == LocaleRules::kTurkic) {
+        return text.find('I') != npos || text.find("\xC4\xB0") != npos ||
+               text.find("\xCC\x87") != npos;
+    }
+    if (rules == LocaleRules::kLithuanian) {
+        if (text.find("\xC3\x8C") != npos || text.find("\xC3\x8D") != npos ||
+            text.find("\xC4\xA8") != npos || text.find("\xC4\xAE") != npos) {
+            return true;
         }
-        return n;
-    });
-    return ascii;
+        return (text.find('I') != npos || text.find('J') != npos) && HasNonAscii(text);
+    }
+    return rules != LocaleRules::kRoot;
 }
 
 }  // namespace
@@ -393,14 +406,10 @@ std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, con
     const char* id = localeId != nullptr ? localeId : uloc_getDefault();
     if (id == nullptr) id = "";
     const LowerTable& table = RootLowerTable();
+    // Text without the letters a locale's own rules concern maps as under the root locale; the
+    // windows handed to ICU still name the locale, which then agrees with the root locale.
     const LocaleRules rules = LocaleLowerRules(id);
-    if (rules != LocaleRules::kRoot) {
-        std::string out;
-        if ((rules == LocaleRules::kAsciiAsRoot || (rules == LocaleRules::kAsciiAsRootButI &&
-                                                    text.find('I') == std::string_view::npos)) &&
-            LowerPureAscii(kernel, text, out)) {
-            return out;
-        }
+    if (rules != LocaleRules::kRoot && HasLettersWithOwnRules(rules, text)) {
         return LowerWithCaseMap(text, id);
     }
     if (!table.ok()) return LowerWithIcu(text, id);

@@ -8,9 +8,9 @@
 //     (RootLowerTable), which holds every context-free mapping;
 //   - the few code points whose mapping depends on their neighbours (final sigma) are mapped by
 //     ICU on a small window that holds all the context ICU looks at.
-// Locales with their own rules (Turkish, Azeri, Lithuanian) take ICU's UTF-8 case mapping over
-// the whole text (LowerWithCaseMap), except pure ASCII text that their rules leave as the root
-// locale would, which the kernel lower-cases directly. LowerWithIcu, the plain three-step
+// Under the locales with their own rules (Turkish, Azeri, Lithuanian), text that holds none of
+// the letters those rules concern takes the same fast path; other text goes whole to ICU's
+// UTF-8 case mapping (LowerWithCaseMap). LowerWithIcu, the plain three-step
 // UTF-16 round trip over the whole text, is the reference every route is tested against.
 #ifndef TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
 #define TEXTKIT_STRINGS_INTERNAL_LOWERCASE_H
@@ -87,13 +87,15 @@ const LowerTable& RootLowerTable();
 
 // ---- Locales ------------------------------------------------------------------------------
 
-// How ICU lower-cases under a locale, compared with the root locale.
+// How ICU lower-cases under a locale, compared with the root locale. The locales with their own
+// rules change only what Unicode's SpecialCasing lists for them; text without those letters
+// maps as under the root locale.
 enum class LocaleRules : std::uint8_t {
-    kRoot,             // exactly as the root locale (every locale but the ones below)
-    kAsciiAsRoot,      // own rules, but pure ASCII text maps as under root (Lithuanian)
-    kAsciiAsRootButI,  // own rules, and pure ASCII text maps as under root if it has no "I"
-                       // (Turkish, Azeri)
-    kOwn,              // anything else: ask ICU for every text
+    kRoot,        // exactly as the root locale (every locale but the ones below)
+    kTurkic,      // Turkish, Azeri: I, I with dot above, and combining dot above after I
+    kLithuanian,  // I, J, I with ogonek before accents above; precomposed I with grave,
+                  // acute, tilde
+    kOwn,         // anything else: ask ICU for every text
 };
 
 // The rules of `localeId`, decided by asking ICU about the letters the locales with their own

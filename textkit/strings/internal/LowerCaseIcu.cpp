@@ -188,18 +188,24 @@ bool SameAsRoot(const std::u16string& probe, const char* localeId) {
     return ok_root && ok_locale && root == here;
 }
 
+// The probe without the letters the Turkic rules concern (I, I with dot above, combining dot
+// above), and without those the Lithuanian rules concern (I, J, I with ogonek, precomposed
+// I with grave, acute, tilde).
+constexpr char16_t kTurkicFree[] =
+    u"i j \u00CC \u00CD \u0128 \u012E\u0301 \u0131 i\u0300 \u0399\u0301 A\u03A3 \u03A3";
+constexpr char16_t kLithuanianFree[] =
+    u"\u0130 i\u0307 i\u0300 j\u0301 \u0131 \u00C0 \u0399\u0301 A\u03A3 \u03A3";
+
 LocaleRules ProbeLocale(const char* localeId) {
     if (SameAsRoot(kLocaleProbe, localeId)) return LocaleRules::kRoot;
-    // Pure ASCII text: every ASCII character, alone and next to the others.
-    std::u16string ascii, ascii_but_i;
-    for (char16_t c = 0; c < 0x80; ++c) {
-        ascii.push_back(c);
-        if (c != u'I') ascii_but_i.push_back(c);
+    bool ok = false;
+    if (IcuLower16(u"I", localeId, ok) == u"\u0131" && ok && SameAsRoot(kTurkicFree, localeId)) {
+        return LocaleRules::kTurkic;
     }
-    ascii += ascii;
-    ascii_but_i += ascii_but_i;
-    if (SameAsRoot(ascii, localeId)) return LocaleRules::kAsciiAsRoot;
-    if (SameAsRoot(ascii_but_i, localeId)) return LocaleRules::kAsciiAsRootButI;
+    if (IcuLower16(u"\u00CC", localeId, ok) == u"i\u0307\u0300" && ok &&
+        SameAsRoot(kLithuanianFree, localeId)) {
+        return LocaleRules::kLithuanian;
+    }
     return LocaleRules::kOwn;
 }
 
