@@ -464,6 +464,23 @@ TEST_P(Base64KernelTest, TolerantDecodeMatchesReference) {
             }
         }
     }
+    // Long wrapped text (many line pairs for the line loops), LF or CR LF, with a few stray
+    // characters anywhere.
+    const std::string longText = Encoded(RandomBytes(1500, rng), true);
+    for (const std::string& base : {longText, WithCrLf(longText)}) {
+        for (int round = 0; round < 150; ++round) {
+            std::string t = base;
+            for (auto k = rng() % 3 + 1; k > 0; --k) {
+                const std::size_t at = rng() % t.size();
+                if (rng() % 2) {
+                    t[at] = "=\r\n*A"[rng() % 5];
+                } else {
+                    t.insert(t.begin() + static_cast<long>(at), "=\r\n\x80"[rng() % 4]);
+                }
+            }
+            check(t);
+        }
+    }
 }
 
 std::string KernelName(const ::testing::TestParamInfo<std::size_t>& info) {
