@@ -572,6 +572,15 @@ TEST(BlockCodec, EmptyInputAndNullPointers) {
     }
 }
 
+TEST(BlockCodec, DecodeToStringMayReadItsOwnOutput) {
+    std::string s = "Zm9vYmFy";
+    ASSERT_TRUE(DecodeToString(Encoding::Base64, s, &s));
+    EXPECT_EQ(s, "foobar");
+    s = "Zm9vYmF!";
+    EXPECT_EQ(DecodeToString(Encoding::Base64, s, &s).offset, 7u);
+    EXPECT_EQ(s, "");
+}
+
 TEST(BlockCodec, NamesAndUnknownValues) {
     std::set<std::string> seen;
     for (DecodeStatus s : {DecodeStatus::Ok, DecodeStatus::BadCharacter, DecodeStatus::BadLength,

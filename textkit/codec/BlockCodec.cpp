@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "textkit/codec/internal/Base64Kernels.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
@@ -367,13 +368,15 @@ std::string EncodeToString(Encoding encoding, std::string_view bytes, bool pad) 
 
 DecodeResult DecodeToString(Encoding encoding, std::string_view text, std::string* out,
                             Padding padding) {
-    out->clear();
-    const std::size_t len = DecodedLength(encoding, text.data(), text.size());
+    // Into a new string, so that `text` may be a view of *out itself.
+    std::string bytes;
     DecodeResult r;
-    out->resize_and_overwrite(len, [&](char* p, std::size_t) {
-        r = Decode(encoding, text.data(), text.size(), p, padding);
-        return r ? r.written : 0;
-    });
+    bytes.resize_and_overwrite(DecodedLength(encoding, text.data(), text.size()),
+                               [&](char* p, std::size_t) {
+                                   r = Decode(encoding, text.data(), text.size(), p, padding);
+                                   return r ? r.written : 0;
+                               });
+    *out = std::move(bytes);
     return r;
 }
 

@@ -129,8 +129,8 @@ TEXTKIT_EXPORT std::size_t Encode(Encoding encoding, const void* data, std::size
 [[nodiscard]] TEXTKIT_EXPORT std::string EncodeToString(Encoding encoding, std::string_view bytes,
                                                         bool pad = true);
 
-// Decodes `text` into `*out`, replacing its contents. On failure `*out` is left empty and the
-// result says what is wrong and where.
+// Decodes `text` into `*out`, replacing its contents (`text` may view *out itself). On failure
+// `*out` is left empty and the result says what is wrong and where.
 // REQUIRES: out != nullptr.
 [[nodiscard]] TEXTKIT_EXPORT DecodeResult DecodeToString(Encoding encoding, std::string_view text,
                                                          std::string* out,
