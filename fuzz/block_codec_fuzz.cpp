@@ -162,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes = "left over";
     const DecodeResult viaString = textkit::DecodeToString(encoding, input, &bytes, padding);
     FUZZ_CHECK(Same(viaString, verdict));
+    std::string inPlace = input;  // the text may be a view of the output
+    FUZZ_CHECK(Same(textkit::DecodeToString(encoding, inPlace, &inPlace, padding), verdict));
+    FUZZ_CHECK(inPlace == bytes);
     if (verdict) {
         FUZZ_CHECK(verdict.written == room && verdict.offset == input.size());
         const std::string written(reinterpret_cast<const char*>(out.get()), decoded.written);
