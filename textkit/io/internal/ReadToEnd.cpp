@@ -43,6 +43,23 @@ std::size_t Pull(std::streambuf& in, char* p, std::size_t n) {
     return static_cast<std::size_t>(in.sgetn(p, static_cast<std::streamsize>(n)));
 }
 
+// Copies like memcpy, in pieces for mid-sized copies. From about 4 KiB up to the L2 cache size
+// the C library's memcpy uses `rep movsb`, which on some processors (measured on AMD EPYC: 2 µs
+// instead of 50 ns for 4 KiB) runs many times slower when destination and source differ by 16
+// modulo 32, as two heap buffers often do. Pieces below that range keep its vector loops.
+void CopyBytes(char* dst, const char* src, std::size_t n) {
+    constexpr std::size_t kPiece = 2048;
+    constexpr std::size_t kPiecesBelow = std::size_t{1} << 20;
+    if (n == 0) return;
+    if (n < 2 * kPiece || n >= kPiecesBelow) {
+        std::memcpy(dst, src, n);
+        return;
+    }
+    for (std::size_t at = 0; at < n; at += kPiece) {
+        std::memcpy(dst + at, src + at, std::min(kPiece, n - at));
+    }
+}
+
 }  // namespace
 
 std::uint64_t RegularFileSize(const std::string& path) {
@@ -95,7 +112,7 @@ std::string FreshCopy(std::string_view bytes) {
     std::string copy;
     GrowUninitialized(copy, bytes.size());
     AdviseHugePages(copy.data(), copy.size());
-    if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+    CopyBytes(copy.data(), bytes.data(), bytes.size());
     return copy;
 }
 
