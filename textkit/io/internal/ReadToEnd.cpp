@@ -44,7 +44,7 @@ std::size_t Pull(std::streambuf& in, char* p, std::size_t n) {
 }
 
 // Copies like memcpy, in pieces for mid-sized copies. From about 4 KiB up to the L2 cache size
-// the C library's memcpy uses `rep movsb`, which on some processors (measured on AMD EPYC: 2 µs
+// the C library's memcpy uses `rep movsb`, which on some processors (measured on AMD EPYC: 2 us
 // instead of 50 ns for 4 KiB) runs many times slower when destination and source differ by 16
 // modulo 32, as two heap buffers often do. Pieces below that range keep its vector loops.
 void CopyBytes(char* dst, const char* src, std::size_t n) {
