@@ -93,6 +93,12 @@ inline void EncodeRun(const unsigned char* in, std::size_t end, std::size_t n, c
     Store32(out, EncodeVector(LoadSplit(in), split, c));
     std::size_t p = 24;
     char* o = out + 32;
+    if (n >= 256 && (reinterpret_cast<std::uintptr_t>(o) & 31) == 16) {
+        // Redo 4 groups so that every later store is aligned and none splits a cache line
+        // (large buffers from malloc start 16 bytes into a 32-byte block).
+        p = 12;
+        o = out + 16;
+    }
     // n - 2 <= end, so p + 28 <= n leaves a whole step before end.
     for (; p + 52 <= n; p += 48, o += 64) {  // reads in[p - 4, p + 52)
         Store32(o, EncodeVector(LoadBack(in + p), back, c));
@@ -258,6 +264,15 @@ std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64A
     if (n4 < 32) return DecodeTail128(in, 0, n, out, c128, alphabet);
     const Avx2Consts c = MakeAvx2Consts(c128);
     std::size_t i = 0, o = 0;
+    if (n4 >= 256 && (reinterpret_cast<std::uintptr_t>(in) & 31) == 16) {
+        // One step, then on from character 16 so that every later load is aligned and none
+        // splits a cache line (large buffers from malloc start 16 bytes into a 32-byte block).
+        const Decoded a = DecodeStep<kUrl>(in, c);
+        Store32(out, a.bytes);
+        if (!AllValid(a.bad)) return FirstBadGroup(a.bad);
+        i = 16;
+        o = 12;
+    }
     // Two steps at a time while both may store 32 bytes (8 past their 24 stay inside out).
     for (; i + 64 <= n4 && o + 56 <= outLimit; i += 64, o += 48) {  // reads in[i, i + 64)
         const Decoded a = DecodeStep<kUrl>(in + i, c);
