@@ -88,6 +88,9 @@ TEST_F(FileStreamTest, ContentIsEveryByteUnchanged) {
     } cases[] = {
         {"empty", ""},
         {"one byte", "x"},
+        // Just past the string's inline buffer, where its first heap growth rounds up.
+        {"17 bytes", RandomBytes(17, 6)},
+        {"29 bytes", RandomBytes(29, 8)},
         {"NUL, CR and high bytes", std::string("a\0b\r\nc\r\xff\x80\xc3\xa9\0", 12)},
         {"every byte value", all_bytes},
         {"no final newline", "line1\nline2"},
