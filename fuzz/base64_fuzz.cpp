@@ -5,7 +5,11 @@
 // every kernel this CPU supports.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "textkit/codec/Base64.h"
@@ -84,10 +88,17 @@ std::string RefDecode(const std::string& in, bool lineBreaks) {
     return out;
 }
 
+// memcmp, for buffers that may be empty (and then null).
+bool SameBytes(const void* a, const void* b, std::size_t n) {
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     textkit::fuzz::FuzzInput in(data, size);
+    // Bit 0: line breaks; bits 1-5: where the input starts within a 32-byte block, bit 6: the
+    // alphabet and bit 7: where the output starts, for the raw kernel calls below.
     const std::uint8_t flags = in.byte();
     const bool lineBreaks = (flags & 1) != 0;
     const std::string input = in.rest();
@@ -112,6 +123,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Base64EncodeWith(kernel, input, encoded, encodeBreaks);
             FUZZ_CHECK(encoded == RefEncode(input, encodeBreaks));
         }
+    });
+
+    // The raw loops at every alignment, on exact-size buffers, against the portable row.
+    const std::size_t inOffset = (flags >> 1) & 31, outOffset = (flags & 0x80) ? 16 : 0;
+    const Base64Alphabet alphabet =
+        (flags & 0x40) ? Base64Alphabet::kUrl : Base64Alphabet::kStandard;
+    const std::size_t n = input.size();
+    std::unique_ptr<char[]> source(new char[inOffset + n]);
+    std::memcpy(source.get() + inOffset, input.data(), n);
+    const char* text = source.get() + inOffset;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const Base64Kernel& portable = kBase64Kernels[std::size(kBase64Kernels) - 1];
+    std::vector<unsigned char> wantBytes(n / 4 * 3);
+    const std::size_t wantStop = portable.decode(text, n, wantBytes.data(), alphabet);
+    std::vector<char> wantText(n / 3 * 4);
+    FUZZ_CHECK(portable.encode(bytes, n, wantText.data(), alphabet) == n / 3 * 3);
+    ForEachSupportedKernel(kBase64Kernels, [&](const Base64Kernel& kernel) {
+        std::unique_ptr<unsigned char[]> decoded(new unsigned char[outOffset + n / 4 * 3]);
+        const std::size_t stop = kernel.decode(text, n, decoded.get() + outOffset, alphabet);
+        FUZZ_CHECK(stop == wantStop);
+        FUZZ_CHECK(SameBytes(decoded.get() + outOffset, wantBytes.data(), stop / 4 * 3));
+        std::unique_ptr<char[]> encoded(new char[outOffset + n / 3 * 4]);
+        FUZZ_CHECK(kernel.encode(bytes, n, encoded.get() + outOffset, alphabet) == n / 3 * 3);
+        FUZZ_CHECK(SameBytes(encoded.get() + outOffset, wantText.data(), n / 3 * 4));
     });
 
     // The input as bytes: encode, compare, decode again with either flag.
