@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -26,13 +28,24 @@ inline std::string RandomBytes(std::size_t n, std::uint32_t seed = 42) {
 }
 
 // The baseline every throughput is compared with: copying the same number of bytes between two
-// buffers that stay allocated (so only the copy is measured).
+// buffers that stay allocated (so only the copy is measured). Both buffers are page-aligned:
+// glibc's memcpy for mid-sized copies slows down many times over when source and destination
+// differ by 16 modulo 32, which two heap strings often do, and the baseline must not depend on
+// where malloc happened to put them.
 inline void BM_memcpy(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    std::string src = RandomBytes(n), dst(n, '\0');
+    struct FreeDeleter {
+        void operator()(char* p) const { std::free(p); }
+    };
+    const std::size_t rounded = (n + 4095) / 4096 * 4096 + 4096;
+    std::unique_ptr<char, FreeDeleter> src(static_cast<char*>(std::aligned_alloc(4096, rounded)));
+    std::unique_ptr<char, FreeDeleter> dst(static_cast<char*>(std::aligned_alloc(4096, rounded)));
+    const std::string data = RandomBytes(n);
+    std::memcpy(src.get(), data.data(), n);
+    std::memset(dst.get(), 0, rounded);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), n);
-        benchmark::DoNotOptimize(dst.data());
+        std::memcpy(dst.get(), src.get(), n);
+        benchmark::DoNotOptimize(dst.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
