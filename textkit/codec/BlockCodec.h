@@ -52,7 +52,8 @@ enum class Padding {
 // Why a text was rejected.
 enum class DecodeStatus {
     Ok,              // The text is valid.
-    BadCharacter,    // A character that is neither in the alphabet nor "=".
+    BadCharacter,    // A character outside the alphabet that is not the padding "=" (Base16
+                     // has no padding, so there "=" is a bad character too).
     BadLength,       // The text ends where no group can end, padded or not.
     BadPadding,      // "=" missing, misplaced, incomplete, forbidden or followed by more text.
     NonZeroPadBits,  // The last character of a short group carries bits that the encoder
