@@ -25,18 +25,24 @@ flags=$(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs textkit)
 c++ -std=c++17 "$here/consumer/main.cpp" -o "$work/pc-consumer" $flags
 LD_LIBRARY_PATH="$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir textkit)" "$work/pc-consumer"
 
+echo "-- the installed tool finds the installed library"
+"$prefix/bin/textkit" --version
+encoded=$(printf 'Man' | "$prefix/bin/textkit" base64)
+[ "$encoded" = "TWFu" ] || { echo "installed textkit base64 gave '$encoded'"; exit 1; }
+
 echo "-- exported symbols"
 lib=$(find "$prefix" -name 'libtextkit.so.1' | head -n 1)
 soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libtextkit.so.1" ] || { echo "SONAME is '$soname'"; exit 1; }
 # The type string of BaseException::getType must be one object per process: exported, unique.
-nm -D --defined-only "$lib" | grep -q 'getType.*EXCEPTION_TYPE' || {
+exported=$(nm -D --defined-only "$lib")
+grep -q 'getType.*EXCEPTION_TYPE' <<<"$exported" || {
     echo "BaseException::getType's EXCEPTION_TYPE is not exported"; exit 1; }
 # Nothing but the public interface is exported: every defined dynamic symbol belongs to a public
 # class or function (or is a standard-library template instantiation, which carries default
 # visibility by the standard library's own declaration). Internals, in textkit::internal, never
 # leak: the pattern for the textkit namespace admits only names that start with a capital.
-leaks=$(nm -D --defined-only "$lib" | c++filt | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+leaks=$(c++filt <<<"$exported" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
     grep -vE '^(StringUtils::|Base64Base::|Base64::|FileStream::)' |
     grep -vE '^(BaseException|BadFileException)::' |
     grep -vE '^(typeinfo|typeinfo name|vtable) for (Base64Base|Base64|FileStream|BaseException|BadFileException)$' |

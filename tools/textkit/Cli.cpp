@@ -29,17 +29,17 @@ namespace {
 
 const OptionSpec kHelp{'h', "help", false};
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char c) {
+const OptionSpec* FindShort(const std::vector<OptionSpec>& options_known, char c) {
     if (c == kHelp.shortName) return &kHelp;
-    for (const OptionSpec& s : specs) {
+    for (const OptionSpec& s : options_known) {
         if (s.shortName == c) return &s;
     }
     return nullptr;
 }
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::string& name) {
+const OptionSpec* FindLong(const std::vector<OptionSpec>& options_known, const std::string& name) {
     if (name == kHelp.longName) return &kHelp;
-    for (const OptionSpec& s : specs) {
+    for (const OptionSpec& s : options_known) {
         if (name == s.longName) return &s;
     }
     return nullptr;
@@ -47,7 +47,7 @@ const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::stri
 
 }  // namespace
 
-Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs) {
+Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options_known) {
     Args args;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -59,17 +59,17 @@ Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpe
         } else if (a[1] == '-') {
             const std::size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
-            const OptionSpec* spec = FindLong(specs, name);
-            if (spec == nullptr) throw UsageError{"unrecognized option '--" + name + "'"};
-            if (!spec->takesValue) {
+            const OptionSpec* option = FindLong(options_known, name);
+            if (option == nullptr) throw UsageError{"unrecognized option '--" + name + "'"};
+            if (!option->takesValue) {
                 if (eq != std::string::npos) {
                     throw UsageError{"option '--" + name + "' doesn't allow an argument"};
                 }
-                args.options[spec->longName] = "";
+                args.options[option->longName] = "";
             } else if (eq != std::string::npos) {
-                args.options[spec->longName] = a.substr(eq + 1);
+                args.options[option->longName] = a.substr(eq + 1);
             } else if (i + 1 < argv.size()) {
-                args.options[spec->longName] = argv[++i];
+                args.options[option->longName] = argv[++i];
             } else {
                 throw UsageError{"option '--" + name + "' requires an argument"};
             }
@@ -77,18 +77,18 @@ Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpe
             // A group of short options; one that takes a value takes the rest of the group,
             // or the next argument when it ends the group.
             for (std::size_t j = 1; j < a.size(); ++j) {
-                const OptionSpec* spec = FindShort(specs, a[j]);
-                if (spec == nullptr) {
+                const OptionSpec* option = FindShort(options_known, a[j]);
+                if (option == nullptr) {
                     throw UsageError{std::string("invalid option -- '") + a[j] + "'"};
                 }
-                if (!spec->takesValue) {
-                    args.options[spec->longName] = "";
+                if (!option->takesValue) {
+                    args.options[option->longName] = "";
                     continue;
                 }
                 if (j + 1 < a.size()) {
-                    args.options[spec->longName] = a.substr(j + 1);
+                    args.options[option->longName] = a.substr(j + 1);
                 } else if (i + 1 < argv.size()) {
-                    args.options[spec->longName] = argv[++i];
+                    args.options[option->longName] = argv[++i];
                 } else {
                     throw UsageError{std::string("option requires an argument -- '") + a[j] + "'"};
                 }

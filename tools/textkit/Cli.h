@@ -47,7 +47,7 @@ struct Args {
 // operand (standard input), short flags may be grouped ("-dw"), a value follows its option
 // as "-d," / "-d ," / "--locale=tr" / "--locale tr". "-h" and "--help" are always known.
 // Throws UsageError for an unknown option or a missing value.
-Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs);
+Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options_known);
 
 // The single input operand, "-" when there is none. Throws UsageError for more than one.
 std::string InputOperand(const Args& args);
