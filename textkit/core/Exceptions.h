@@ -17,7 +17,7 @@
 
 // The root of textkit's exceptions. Carries a message, owned by the exception object.
 class TEXTKIT_EXPORT BaseException : public std::exception {
-public:
+  public:
     explicit BaseException(const std::string& message) : message_(message) {}
     ~BaseException() override = default;
 
@@ -35,13 +35,13 @@ public:
         return EXCEPTION_TYPE;
     }
 
-private:
+  private:
     std::string message_;
 };
 
 // Thrown by FileStream::open when a file cannot be opened or read; what() is "Bad File ".
 class TEXTKIT_EXPORT BadFileException : public BaseException {
-public:
+  public:
     explicit BadFileException(const std::string& message) : BaseException(message) {}
     ~BadFileException() override = default;
 };

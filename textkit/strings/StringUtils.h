@@ -33,7 +33,7 @@
 #include "textkit/core/Export.h"
 
 class TEXTKIT_EXPORT StringUtils {
-public:
+  public:
     StringUtils() = delete;
 
     // ---- Trimming ---------------------------------------------------------------------------
@@ -69,8 +69,7 @@ public:
     // delimiter, or with it more than once, is skipped.
     // Example: "host=a, port = 80,bad,x=y=z,host=b" with ',' and '=' gives
     //          {{"host", "b"}, {"port", "80"}}
-    static void splitToKeyValueMap(const std::string& s, char pairDelimiter,
-                                   char keyValueDelimiter,
+    static void splitToKeyValueMap(const std::string& s, char pairDelimiter, char keyValueDelimiter,
                                    std::map<std::string, std::string>& out);
 
     // ---- Tests ------------------------------------------------------------------------------

@@ -29,8 +29,9 @@ unsigned Detect() {
 
     const bool osxsave = (ecx & bit_OSXSAVE) != 0;
     const std::uint64_t xcr0 = osxsave ? ReadXcr0() : 0;
-    const bool os_saves_ymm = (xcr0 & 0x6) == 0x6;             // SSE and AVX state
-    const bool os_saves_zmm = os_saves_ymm && (xcr0 & 0xe0) == 0xe0;  // opmask, ZMM0-15 high, ZMM16-31
+    // XCR0 bits 1-2: SSE and AVX state; bits 5-7: opmask, upper ZMM0-15, ZMM16-31.
+    const bool os_saves_ymm = (xcr0 & 0x6) == 0x6;
+    const bool os_saves_zmm = os_saves_ymm && (xcr0 & 0xe0) == 0xe0;
     if (os_saves_ymm && (ecx & bit_AVX)) features |= kAvx;
 
     if (max_leaf >= 7) {
