@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/LineWrapReference.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/internal/Base64Text.h"
 #include "textkit/core/internal/CpuFeatures.h"
 
 namespace {
+
+using textkit::fuzz::RefExtract;
+using textkit::fuzz::RefFormat;
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -25,34 +29,6 @@ unsigned Value(unsigned char c) {
         if (static_cast<unsigned char>(kAlphabet[v]) == c) return v;
     }
     return 0;  // anything else, "=" and line ends included, reads as 0
-}
-
-std::string RefFormat(const std::string& in, unsigned long lineLength) {
-    std::string out;
-    unsigned long column = 0;
-    for (char c : in) {
-        if (column == lineLength) {
-            out += '\n';
-            column = 0;
-        }
-        out += c;
-        ++column;
-    }
-    return out;
-}
-
-std::string RefExtract(const std::string& in, unsigned long lineLength) {
-    std::string out;
-    unsigned long column = 0;
-    for (char c : in) {
-        if (column == lineLength && c == '\n') {
-            column = 0;
-        } else {
-            out += c;
-            ++column;
-        }
-    }
-    return out;
 }
 
 std::string RefEncode(const std::string& in, bool lineBreaks) {

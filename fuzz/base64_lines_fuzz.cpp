@@ -6,39 +6,11 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/LineWrapReference.h"
 #include "textkit/codec/Base64.h"
 
-namespace {
-
-std::string RefFormat(const std::string& in, unsigned long lineLength) {
-    std::string out;
-    unsigned long column = 0;
-    for (char c : in) {
-        if (column == lineLength) {
-            out += '\n';
-            column = 0;
-        }
-        out += c;
-        ++column;
-    }
-    return out;
-}
-
-std::string RefExtract(const std::string& in, unsigned long lineLength) {
-    std::string out;
-    unsigned long column = 0;
-    for (char c : in) {
-        if (column == lineLength && c == '\n') {
-            column = 0;
-        } else {
-            out += c;
-            ++column;
-        }
-    }
-    return out;
-}
-
-}  // namespace
+using textkit::fuzz::RefExtract;
+using textkit::fuzz::RefFormat;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     textkit::fuzz::FuzzInput in(data, size);
