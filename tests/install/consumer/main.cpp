@@ -1,6 +1,11 @@
-// A program that uses textkit the way a consumer does: through the installed headers only.
+// A program that uses textkit the way a consumer does: through the installed headers only. It
+// touches every family, so a symbol the library forgot to export fails the link.
+#include <textkit/codec/Base64.h>
+#include <textkit/codec/Base64Stream.h>
+#include <textkit/codec/BlockCodec.h>
 #include <textkit/core/Exceptions.h>
 #include <textkit/core/Types.h>
+#include <textkit/io/FileStream.h>
 #include <textkit/strings/StringUtils.h>
 
 #include <cstdio>
@@ -11,11 +16,29 @@ int main() {
     std::vector<std::string> parts;
     StringUtils::split(&parts, " a , b ", DEFAULT_DELIMITER[0], true);
     if (parts.size() != 2 || parts[0] != "a" || parts[1] != "b") return 1;
+    // ICU renames u_tolower to its versioned name in this program and in the library alike.
+    if (StringUtils::u_tolower("ÀBÇ", "root") != "àbç") return 1;
+    if (StringUtils::fromHexString("0x4142") != "AB") return 1;
+
+    Base64 b64;
+    std::string text;
+    if (b64.Encode("Man", text, false) != 0 || text != "TWFu") return 1;
+    std::string streamed;
+    textkit::Base64StreamEncoder encoder(false);
+    encoder.Update("Man", 3, &streamed);
+    encoder.Finish(&streamed);
+    if (streamed != text) return 1;
+    if (textkit::EncodeToString(textkit::Encoding::Base32, "foo") != "MZXW6===") return 1;
+
     try {
-        throw BadFileException("Bad File ");
-    } catch (const BaseException& e) {
-        if (e.getType() != "BaseException") return 1;
+        FileStream file;
+        file.open("/nonexistent/textkit-consumer");
+        return 1;
+    } catch (const BadFileException& e) {  // the library's type, caught across the boundary
+        if (e.getType() != "BaseException" || std::string(e.what()) != "Bad File ") return 1;
+    } catch (...) {
+        return 1;
     }
-    std::puts("consumer ok");
+    std::printf("consumer ok (Base64 kernel: %s)\n", Base64::KernelName());
     return 0;
 }
