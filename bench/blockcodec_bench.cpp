@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "tests/codec/BlockCodecTestKernels.h"
+#include "support/BlockCodecTestKernels.h"
 #include "textkit/codec/BlockCodec.h"
 
 #if defined(TEXTKIT_BENCH_HAVE_BASE64)

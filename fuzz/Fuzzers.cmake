@@ -38,7 +38,8 @@ function(textkit_add_fuzzer name)
     endif()
     textkit_set_common_options(${target})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} textkit_core Threads::Threads)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} textkit_core textkit_test_support
+                          Threads::Threads)
 endfunction()
 
 if(TEXTKIT_FUZZ_MODE STREQUAL "libfuzzer")

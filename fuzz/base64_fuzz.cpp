@@ -12,55 +12,22 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LineWrapReference.h"
+#include "support/Base64Reference.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/internal/Base64Text.h"
 #include "textkit/core/internal/CpuFeatures.h"
 
 namespace {
 
-using textkit::fuzz::RefExtract;
-using textkit::fuzz::RefFormat;
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-unsigned Value(unsigned char c) {
-    for (unsigned v = 0; v < 64; ++v) {
-        if (static_cast<unsigned char>(kAlphabet[v]) == c) return v;
-    }
-    return 0;  // anything else, "=" and line ends included, reads as 0
-}
-
 std::string RefEncode(const std::string& in, bool lineBreaks) {
     std::string out;
-    for (std::size_t p = 0; p < in.size(); p += 3) {
-        const std::size_t r = in.size() - p;
-        const unsigned b0 = static_cast<unsigned char>(in[p]);
-        const unsigned b1 = r > 1 ? static_cast<unsigned char>(in[p + 1]) : 0;
-        const unsigned b2 = r > 2 ? static_cast<unsigned char>(in[p + 2]) : 0;
-        out += kAlphabet[b0 >> 2];
-        out += kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        out += r > 1 ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=';
-        out += r > 2 ? kAlphabet[b2 & 63] : '=';
-    }
-    return lineBreaks ? RefFormat(out, 76) : out;
+    textkit::test::ReferenceBase64Encode(in, out, lineBreaks);
+    return out;
 }
 
 std::string RefDecode(const std::string& in, bool lineBreaks) {
-    const std::string text = lineBreaks ? RefExtract(in, 76) : in;
-    const std::size_t n = text.size();
     std::string out;
-    std::size_t p = 0;
-    while (p < n) {
-        while (p < n && (text[p] == '\r' || text[p] == '\n')) ++p;
-        if (p + 3 < n) {
-            const unsigned char c0 = text[p], c1 = text[p + 1], c2 = text[p + 2], c3 = text[p + 3];
-            out += static_cast<char>(((Value(c0) << 2) | (Value(c1) >> 4)) & 255);
-            if (c2 != '=') out += static_cast<char>(((Value(c1) << 4) | (Value(c2) >> 2)) & 255);
-            if (c3 != '=') out += static_cast<char>(((Value(c2) << 6) | Value(c3)) & 255);
-        }
-        p += 4;
-    }
+    textkit::test::ReferenceBase64Decode(in, out, lineBreaks);
     return out;
 }
 

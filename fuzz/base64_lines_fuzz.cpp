@@ -6,11 +6,24 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LineWrapReference.h"
+#include "support/Base64Reference.h"
 #include "textkit/codec/Base64.h"
 
-using textkit::fuzz::RefExtract;
-using textkit::fuzz::RefFormat;
+namespace {
+
+std::string RefFormat(const std::string& in, unsigned long lineLength) {
+    std::string out;
+    textkit::test::ReferenceBase64Format(in, out, lineLength);
+    return out;
+}
+
+std::string RefExtract(const std::string& in, unsigned long lineLength) {
+    std::string out;
+    textkit::test::ReferenceBase64Extract(in, out, lineLength);
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     textkit::fuzz::FuzzInput in(data, size);

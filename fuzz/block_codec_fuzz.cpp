@@ -15,7 +15,8 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "tests/codec/BlockCodecTestKernels.h"
+#include "support/BlockCodecTestKernels.h"
+#include "support/BlockReference.h"
 #include "textkit/codec/BlockCodec.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
 
@@ -50,22 +51,9 @@ Shape ShapeOf(Encoding e) {
 
 // The RFC 4648 encoding, bit by bit.
 std::string RefEncode(Encoding e, const std::string& bytes, bool pad) {
-    const Shape shape = ShapeOf(e);
-    std::string out;
-    unsigned buffer = 0, held = 0;
-    for (unsigned char b : bytes) {
-        buffer = (buffer << 8) | b;
-        held += 8;
-        while (held >= shape.bits) {
-            held -= shape.bits;
-            out += shape.alphabet[(buffer >> held) & ((1u << shape.bits) - 1)];
-        }
-        buffer &= (1u << held) - 1;
-    }
-    if (held > 0) out += shape.alphabet[(buffer << (shape.bits - held)) & ((1u << shape.bits) - 1)];
-    if (pad && e != Encoding::Base16) {
-        while (out.size() % shape.groupChars != 0) out += '=';
-    }
+    std::string out(bytes.size() * 2 + 8, '\0');
+    out.resize(textkit::test::ReferenceEncode(
+        e, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data(), pad));
     return out;
 }
 
@@ -188,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const internal::BlockTraits& traits = *internal::TraitsOf(encoding);
     const auto* bytesIn = reinterpret_cast<const unsigned char*>(input.data());
     std::unique_ptr<unsigned char[]> expected(new unsigned char[room]);
-    const DecodeResult reference =
-        internal::ReferenceDecode(encoding, input.data(), input.size(), expected.get(), padding);
+    const DecodeResult reference = textkit::test::ReferenceDecode(
+        encoding, input.data(), input.size(), expected.get(), padding);
     FUZZ_CHECK(Same(reference, verdict));
     for (const auto& [name, loops] : textkit::test::LoopsFor(encoding)) {
         for (bool pad : {true, false}) {
@@ -198,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::unique_ptr<char[]> want(new char[length]);
             FUZZ_CHECK(internal::EncodeWith(traits, loops, bytesIn, input.size(), text.get(),
                                             pad) == length);
-            FUZZ_CHECK(internal::ReferenceEncode(encoding, bytesIn, input.size(), want.get(),
-                                                 pad) == length);
+            FUZZ_CHECK(textkit::test::ReferenceEncode(encoding, bytesIn, input.size(), want.get(),
+                                                      pad) == length);
             FUZZ_CHECK(std::memcmp(text.get(), want.get(), length) == 0);
         }
         std::unique_ptr<unsigned char[]> got(new unsigned char[room]);

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "support/Base64Reference.h"
+#include "support/TestData.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/Base64Stream.h"
 #include "textkit/codec/internal/Base64Kernels.h"
-#include "textkit/codec/internal/Base64Reference.h"
 #include "textkit/codec/internal/Base64Tables.h"
 #include "textkit/codec/internal/Base64Text.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using internal::Base64Alphabet;
 using internal::Base64Kernel;
+using test::RandomBytes;
 
 std::string Encoded(const std::string& in, bool lineBreaks) {
     std::string out = "left over";
@@ -32,12 +34,6 @@ std::string Decoded(const std::string& in, bool lineBreaks) {
     std::string out = "left over";
     Base64().Decode(in, out, lineBreaks);
     return out;
-}
-
-std::string RandomBytes(std::size_t n, std::mt19937& rng) {
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 255);
-    return s;
 }
 
 // Text that is mostly valid Base64 with the characters that change decoding mixed in.
@@ -143,7 +139,7 @@ TEST(Base64, LineBreaksOnlyWhereEncodePutsThem) {
     const std::string odd = plain.substr(0, 78) + "\n" + plain.substr(78);
     EXPECT_EQ(Decoded(odd, true), Decoded(odd, false));
     std::string ref;
-    internal::ReferenceBase64Decode(odd, ref, true);
+    test::ReferenceBase64Decode(odd, ref, true);
     EXPECT_EQ(Decoded(odd, true), ref);
     EXPECT_NE(ref, bytes);
 }
@@ -178,14 +174,14 @@ TEST(Base64, FormatAndExtract) {
         std::string text = AdversarialText(rng() % 200, rng);
         const unsigned long len = rng() % 12;
         std::string ref, got;
-        internal::ReferenceBase64Format(text, ref, len);
+        test::ReferenceBase64Format(text, ref, len);
         b64.Format(text, got, len);
         ASSERT_EQ(got, ref) << len;
         if (len > 0) {
             b64.Extract(got, got, len);
             ASSERT_EQ(got, text) << len;
         }
-        internal::ReferenceBase64Extract(text, ref, len);
+        test::ReferenceBase64Extract(text, ref, len);
         b64.Extract(text, got, len);
         ASSERT_EQ(got, ref) << len;
     }
@@ -260,7 +256,7 @@ std::vector<std::size_t> Lengths() {
 
 std::string UnpaddedReference(const std::string& bytes, Base64Alphabet alphabet) {
     std::string text;
-    internal::ReferenceBase64Encode(bytes.substr(0, bytes.size() / 3 * 3), text, false);
+    test::ReferenceBase64Encode(bytes.substr(0, bytes.size() / 3 * 3), text, false);
     if (alphabet == Base64Alphabet::kUrl) {
         std::replace(text.begin(), text.end(), '+', '-');
         std::replace(text.begin(), text.end(), '/', '_');
@@ -332,12 +328,12 @@ TEST_P(Base64KernelTest, DecodeStopsAtTheFirstBadGroup) {
                 ASSERT_EQ(kernel().decode(in.data(), n, out.data(), alphabet), stop)
                     << n << " bad at " << bad;
                 std::string want;
-                internal::ReferenceBase64Decode(t.substr(0, stop), want, false);
+                test::ReferenceBase64Decode(t.substr(0, stop), want, false);
                 if (alphabet == Base64Alphabet::kUrl) {
                     std::string std = t.substr(0, stop);
                     std::replace(std.begin(), std.end(), '-', '+');
                     std::replace(std.begin(), std.end(), '_', '/');
-                    internal::ReferenceBase64Decode(std, want, false);
+                    test::ReferenceBase64Decode(std, want, false);
                 }
                 ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(stop / 4 * 3)),
                           want);
@@ -410,7 +406,7 @@ TEST_P(Base64KernelTest, DecodeLinesTakesWholePlainLines) {
             }
             ASSERT_EQ(r.consumed, starts[taken]);
             std::string want;
-            internal::ReferenceBase64Decode(plain.substr(0, taken * lineChars), want, false);
+            test::ReferenceBase64Decode(plain.substr(0, taken * lineChars), want, false);
             ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(r.written)), want);
         }
     }
@@ -423,7 +419,7 @@ TEST_P(Base64KernelTest, TextCodecMatchesReference) {
         for (bool lineBreaks : {false, true}) {
             std::string got = "left over", want;
             const int status = internal::Base64EncodeWith(kernel(), bytes, got, lineBreaks);
-            ASSERT_EQ(status, internal::ReferenceBase64Encode(bytes, want, lineBreaks));
+            ASSERT_EQ(status, test::ReferenceBase64Encode(bytes, want, lineBreaks));
             ASSERT_EQ(got, want) << n;
             const std::string text = got;
             for (const std::string& t : {text, WithCrLf(text)}) {
@@ -440,7 +436,7 @@ TEST_P(Base64KernelTest, TolerantDecodeMatchesReference) {
         for (bool lineBreaks : {false, true}) {
             std::string got = "left over", want;
             const int status = internal::Base64DecodeWith(kernel(), t, got, lineBreaks);
-            ASSERT_EQ(status, internal::ReferenceBase64Decode(t, want, lineBreaks));
+            ASSERT_EQ(status, test::ReferenceBase64Decode(t, want, lineBreaks));
             ASSERT_EQ(got, want) << "lineBreaks " << lineBreaks << " text " << t;
         }
     };

@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 
-#include "codec/BlockCodecTestKernels.h"
+#include "support/BlockCodecTestKernels.h"
+#include "support/BlockReference.h"
+#include "support/TestData.h"
 #include "textkit/codec/BlockCodec.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
 
@@ -22,6 +24,7 @@ namespace textkit {
 namespace {
 
 using internal::BulkLoops;
+using test::RandomBytes;
 
 constexpr Encoding kAll[] = {Encoding::Base16, Encoding::Base32, Encoding::Base32Hex,
                              Encoding::Base64, Encoding::Base64Url};
@@ -50,12 +53,6 @@ bool ValidTailLength(Encoding e, std::size_t k) {
     }
 }
 
-std::string RandomBytes(std::size_t n, std::mt19937& rng) {
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 255);
-    return s;
-}
-
 std::string Unpadded(std::string s) {
     while (!s.empty() && s.back() == '=') s.pop_back();
     return s;
@@ -63,8 +60,8 @@ std::string Unpadded(std::string s) {
 
 std::string ReferenceEncode(Encoding e, const std::string& bytes, bool pad) {
     std::string out(bytes.size() * 2 + 8, '\0');
-    out.resize(internal::ReferenceEncode(e, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         bytes.size(), out.data(), pad));
+    out.resize(test::ReferenceEncode(e, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     bytes.size(), out.data(), pad));
     return out;
 }
 
@@ -87,7 +84,7 @@ DecodeResult DecodeEveryWay(Encoding e, const std::string& text, Padding padding
     EXPECT_LE(room, MaxDecodedLength(e, text.size()));
     std::vector<unsigned char> ref(room);
     const DecodeResult expected =
-        internal::ReferenceDecode(e, text.data(), text.size(), ref.data(), padding);
+        test::ReferenceDecode(e, text.data(), text.size(), ref.data(), padding);
     const std::string good(reinterpret_cast<const char*>(ref.data()), expected.written);
 
     std::vector<unsigned char> out(room);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestData.h"
 #include "textkit/core/Exceptions.h"
 #include "textkit/io/internal/ReadToEnd.h"
 
@@ -28,12 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RandomBytes(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
+using textkit::test::RandomBytes;
 
 std::size_t OpenDescriptors() {
     return static_cast<std::size_t>(

@@ -7,10 +7,11 @@
 #include <random>
 #include <string>
 
+#include "support/HexReference.h"
+#include "support/TestData.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/HexKernels.h"
-#include "textkit/strings/internal/HexReference.h"
 #include "textkit/strings/internal/HexText.h"
 
 namespace textkit::internal {
@@ -91,11 +92,7 @@ class HexKernelTest : public ::testing::TestWithParam<std::size_t> {
 
     std::mt19937 rng_{12345};
 
-    std::string RandomBytes(std::size_t n) {
-        std::string s(n, '\0');
-        for (char& c : s) c = static_cast<char>(rng_() & 0xFF);
-        return s;
-    }
+    std::string RandomBytes(std::size_t n) { return test::RandomBytes(n, rng_); }
     std::string RandomDigits(std::size_t n) {
         static const char kDigits[] = "0123456789abcdefABCDEF";
         std::string s(n, '0');
@@ -104,13 +101,10 @@ class HexKernelTest : public ::testing::TestWithParam<std::size_t> {
     }
 };
 
-// A copy of `s` in a heap block of exactly its size, so that AddressSanitizer reports any read
-// past the end.
-std::unique_ptr<char[]> ExactCopy(const std::string& s) {
-    auto buf = std::make_unique<char[]>(s.size());
-    if (!s.empty()) std::memcpy(buf.get(), s.data(), s.size());
-    return buf;
-}
+using test::ExactCopy;
+using test::ReferenceFromHexString;
+using test::ReferenceIsHexString;
+using test::ReferenceToHexString;
 
 // The widest block any kernel works in; a kernel leaves less than this to the portable code.
 constexpr std::size_t kMaxBlock = 64;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestData.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/LowerCase.h"
 
@@ -58,12 +59,7 @@ std::string Hex(const std::string& s) {
     return out;
 }
 
-// `s` on the heap in a buffer of exactly its size, so that AddressSanitizer sees any read past it.
-std::unique_ptr<char[]> ExactCopy(const std::string& s) {
-    auto p = std::make_unique<char[]>(s.size());
-    std::memcpy(p.get(), s.data(), s.size());
-    return p;
-}
+using textkit::test::ExactCopy;
 
 // Restores ICU's default locale when a test is done with it.
 class DefaultLocaleGuard {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FindReference.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/SearchKernels.h"
@@ -281,6 +282,7 @@ TEST(PrefixSuffixContains, Cases) {
 // two-letter alphabet makes near matches (same first and last byte) common.
 TEST(SearchKernels, AgainstReference) {
     using namespace textkit::internal;
+    using textkit::test::FindReference;
     std::mt19937 rng(4);
     ForEachSupportedKernel(kSearchKernels, [&](const SearchKernel& kernel) {
         SCOPED_TRACE(kernel.name);

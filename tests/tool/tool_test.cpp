@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/TestData.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/BlockCodec.h"
 
@@ -51,12 +52,7 @@ void WriteFile(const fs::path& p, const std::string& content) {
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-std::string RandomBytes(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 0xFF);
-    return s;
-}
+using textkit::test::RandomBytes;
 
 // A scratch directory for one test, removed afterwards.
 class ToolTest : public ::testing::Test {

@@ -47,9 +47,6 @@ std::size_t FindAvx2(const char* hay, std::size_t n, const char* needle, std::si
 std::size_t FindAllAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m,
                         std::size_t* hits, std::size_t cap);
 
-// Position by position, byte by byte: the oracle for the tests.
-std::size_t FindReference(const char* hay, std::size_t n, const char* needle, std::size_t m);
-
 constexpr std::size_t kSearchKernelCount = 2;
 extern const SearchKernel kSearchKernels[kSearchKernelCount];
 

@@ -1,4 +1,4 @@
-// The portable substring search, the search kernel table and the plain reference search.
+// The portable substring search and the search kernel table.
 #include <string.h>  // memmem
 
 #include <cstring>
@@ -38,15 +38,6 @@ std::size_t FindAllScalar(const char* hay, std::size_t n, const char* needle, st
         at += hit + m;
     }
     return k;
-}
-
-std::size_t FindReference(const char* hay, std::size_t n, const char* needle, std::size_t m) {
-    for (std::size_t i = 0; i + m <= n; ++i) {
-        std::size_t j = 0;
-        while (j < m && hay[i + j] == needle[j]) ++j;
-        if (j == m) return i;
-    }
-    return kNotFound;
 }
 
 const SearchKernel kSearchKernels[kSearchKernelCount] = {

@@ -1,6 +1,6 @@
 // Every set of bulk loops the block codecs can run with on this CPU, for tests and benchmarks.
-#ifndef TEXTKIT_TESTS_CODEC_BLOCKCODECTESTKERNELS_H
-#define TEXTKIT_TESTS_CODEC_BLOCKCODECTESTKERNELS_H
+#ifndef TEXTKIT_TESTS_SUPPORT_BLOCKCODECTESTKERNELS_H
+#define TEXTKIT_TESTS_SUPPORT_BLOCKCODECTESTKERNELS_H
 
 #include <string>
 #include <vector>
@@ -55,4 +55,4 @@ inline std::vector<NamedLoops> LoopsFor(Encoding e) {
 
 }  // namespace textkit::test
 
-#endif  // TEXTKIT_TESTS_CODEC_BLOCKCODECTESTKERNELS_H
+#endif  // TEXTKIT_TESTS_SUPPORT_BLOCKCODECTESTKERNELS_H

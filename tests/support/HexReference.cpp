@@ -1,7 +1,7 @@
 // Plain hexadecimal text operations: each step of the format, one character at a time.
-#include "textkit/strings/internal/HexReference.h"
+#include "support/HexReference.h"
 
-namespace textkit::internal {
+namespace textkit::test {
 namespace {
 
 bool IsDigit(char c) {
@@ -60,4 +60,4 @@ std::string ReferenceFromHexString(const std::string& s) {
     return out;
 }
 
-}  // namespace textkit::internal
+}  // namespace textkit::test

@@ -1,11 +1,41 @@
 // The reference block codecs: RFC 4648 read literally, one character and one bit at a time,
 // with the alphabet searched character by character. The fast codecs are tested against it.
-#include <cstring>
+#include "support/BlockReference.h"
 
-#include "textkit/codec/internal/BlockCodecImpl.h"
-
-namespace textkit::internal {
+namespace textkit::test {
 namespace {
+
+// The alphabets as the tables of RFC 4648 list them, value 0 first: Table 1 (section 4),
+// Table 2 (section 5), Table 3 (section 6), Table 4 (section 7) and Table 5 (section 8), one
+// piece per column of the table. Typed here on their own, not taken from the library, so that a
+// wrong character in the library's tables makes the kernel tests fail.
+constexpr char kRfcBase64[] =
+    "ABCDEFGHIJKLMNOPQ"
+    "RSTUVWXYZabcdefgh"
+    "ijklmnopqrstuvwxy"
+    "z0123456789+/";
+constexpr char kRfcBase64Url[] =
+    "ABCDEFGHIJKLMNOPQ"
+    "RSTUVWXYZabcdefgh"
+    "ijklmnopqrstuvwxy"
+    "z0123456789-_";
+constexpr char kRfcBase32[] =
+    "ABCDEFGHI"
+    "JKLMNOPQR"
+    "STUVWXYZ2"
+    "34567";
+constexpr char kRfcBase32Hex[] =
+    "012345678"
+    "9ABCDEFGH"
+    "IJKLMNOPQ"
+    "RSTUV";
+constexpr char kRfcBase16[] =
+    "01234"
+    "56789"
+    "ABCDE"
+    "F";
+static_assert(sizeof kRfcBase64 == 65 && sizeof kRfcBase64Url == 65 && sizeof kRfcBase32 == 33 &&
+              sizeof kRfcBase32Hex == 33 && sizeof kRfcBase16 == 17);
 
 struct Shape {
     const char* alphabet;
@@ -18,19 +48,19 @@ struct Shape {
 bool ShapeOf(Encoding encoding, Shape* s) {
     switch (encoding) {
         case Encoding::Base16:
-            *s = {kBase16Alphabet, 4, 2, false, true};
+            *s = {kRfcBase16, 4, 2, false, true};
             return true;
         case Encoding::Base32:
-            *s = {kBase32Alphabet, 5, 8, true, false};
+            *s = {kRfcBase32, 5, 8, true, false};
             return true;
         case Encoding::Base32Hex:
-            *s = {kBase32HexAlphabet, 5, 8, true, false};
+            *s = {kRfcBase32Hex, 5, 8, true, false};
             return true;
         case Encoding::Base64:
-            *s = {kBase64Alphabet, 6, 4, true, false};
+            *s = {kRfcBase64, 6, 4, true, false};
             return true;
         case Encoding::Base64Url:
-            *s = {kBase64UrlAlphabet, 6, 4, true, false};
+            *s = {kRfcBase64Url, 6, 4, true, false};
             return true;
     }
     return false;
@@ -125,4 +155,4 @@ DecodeResult ReferenceDecode(Encoding encoding, const char* text, std::size_t n,
     return DecodeResult{DecodeStatus::Ok, n, emitted};  // not reached
 }
 
-}  // namespace textkit::internal
+}  // namespace textkit::test

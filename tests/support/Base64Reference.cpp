@@ -1,6 +1,6 @@
-#include "textkit/codec/internal/Base64Reference.h"
+#include "support/Base64Reference.h"
 
-namespace textkit::internal {
+namespace textkit::test {
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -103,4 +103,4 @@ int ReferenceBase64Decode(const std::string& in, std::string& out, bool lineBrea
     return 0;
 }
 
-}  // namespace textkit::internal
+}  // namespace textkit::test
