@@ -1,0 +1,229 @@
+// textkit/core/internal/Simd.h: vector operations of one register width, for algorithm bodies
+// written once and compiled at several widths.
+//
+// An algorithm that works the same way at every width is written as a template over an `Ops`
+// type (in an internal-linkage header such as Base64Simd.h) and instantiated by each ISA file
+// with the struct for its width:
+//
+//     Sse41Ops   128 bits, SSSE3 + SSE4.1   (files built with -mssse3 -msse4.1)
+//     Avx2Ops    256 bits, AVX2             (-mavx2)
+//     Avx512Ops  512 bits, AVX-512 F + BW   (-mavx512f -mavx512bw ...)
+//
+// Each struct is defined only when its instruction set is enabled for the file being compiled,
+// and everything here sits in an anonymous namespace: every ISA file gets its own copy, built
+// with its own flags, and no function compiled with wide instructions can be shared with
+// (and picked by the linker for) portable code. Do not include this header from a file built
+// without ISA flags; it then defines nothing.
+//
+// Conventions, the same in every struct:
+//   - `Vec` is the register type, `kBytes` its width in bytes, `Mask` an integer with one bit
+//     per byte (bit i for byte i).
+//   - Byte shuffles (`Shuffle8`) and 16-byte patterns (`Repeat16`) work within each 128-bit
+//     lane, as the instructions do; byte i of the result picks byte idx[i] & 15 of the same
+//     lane, or 0 when bit 7 of idx[i] is set.
+//   - Comparisons return a vector with 0xFF in the bytes where they hold (`CmpEq8`, `CmpGt8`
+//     signed) or, as `*Mask`, the Mask of those bytes directly.
+//   - `AndNot(a, b)` is ~a & b; `Blend8(a, b, m)` takes b where m's byte has bit 7 set, else a.
+//
+// Operations are added as algorithms need them; keep each one line and the same in every
+// struct, so that a body compiles at every width.
+#ifndef TEXTKIT_CORE_INTERNAL_SIMD_H
+#define TEXTKIT_CORE_INTERNAL_SIMD_H
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace textkit::internal {
+namespace {
+
+#if defined(__SSSE3__) && defined(__SSE4_1__)
+struct Sse41Ops {
+    using Vec = __m128i;
+    using Mask = std::uint32_t;
+    static constexpr std::size_t kBytes = 16;
+    static constexpr Mask kAllBytes = 0xFFFF;
+
+    static Vec Loadu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    static void Storeu(void* p, Vec v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+    static Vec Zero() { return _mm_setzero_si128(); }
+    static Vec Set1(char c) { return _mm_set1_epi8(c); }
+    static Vec Set1x16(std::int16_t w) { return _mm_set1_epi16(w); }
+    static Vec Set1x32(std::int32_t w) { return _mm_set1_epi32(w); }
+    static Vec Repeat16(__m128i lane) { return lane; }
+
+    static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+    static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
+
+    static Vec Add8(Vec a, Vec b) { return _mm_add_epi8(a, b); }
+    static Vec Sub8(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
+    static Vec SubsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
+    static Vec MinU8(Vec a, Vec b) { return _mm_min_epu8(a, b); }
+    static Vec MaxU8(Vec a, Vec b) { return _mm_max_epu8(a, b); }
+    static Vec CmpEq8(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+    static Vec CmpGt8(Vec a, Vec b) { return _mm_cmpgt_epi8(a, b); }
+    static Mask MoveMask8(Vec v) { return static_cast<Mask>(_mm_movemask_epi8(v)); }
+    static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
+    static bool AllZero(Vec v) { return _mm_testz_si128(v, v) != 0; }
+
+    static Vec Shuffle8(Vec table, Vec idx) { return _mm_shuffle_epi8(table, idx); }
+    static Vec Blend8(Vec a, Vec b, Vec m) { return _mm_blendv_epi8(a, b, m); }
+    static Vec UnpackLo8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
+    static Vec UnpackHi8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
+    static Vec PackUs16(Vec a, Vec b) { return _mm_packus_epi16(a, b); }
+
+    template <int k>
+    static Vec Srli16(Vec v) {
+        return _mm_srli_epi16(v, k);
+    }
+    template <int k>
+    static Vec Srli32(Vec v) {
+        return _mm_srli_epi32(v, k);
+    }
+    template <int k>
+    static Vec Slli64(Vec v) {
+        return _mm_slli_epi64(v, k);
+    }
+    template <int k>
+    static Vec Srli64(Vec v) {
+        return _mm_srli_epi64(v, k);
+    }
+
+    static Vec MulHiU16(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
+    static Vec MulLo16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
+    static Vec MaddUbs16(Vec u8, Vec s8) { return _mm_maddubs_epi16(u8, s8); }
+    static Vec Madd16(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+};
+#endif
+
+#if defined(__AVX2__)
+struct Avx2Ops {
+    using Vec = __m256i;
+    using Mask = std::uint32_t;
+    static constexpr std::size_t kBytes = 32;
+    static constexpr Mask kAllBytes = 0xFFFFFFFFu;
+
+    static Vec Loadu(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    static void Storeu(void* p, Vec v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    static Vec Zero() { return _mm256_setzero_si256(); }
+    static Vec Set1(char c) { return _mm256_set1_epi8(c); }
+    static Vec Set1x16(std::int16_t w) { return _mm256_set1_epi16(w); }
+    static Vec Set1x32(std::int32_t w) { return _mm256_set1_epi32(w); }
+    static Vec Repeat16(__m128i lane) { return _mm256_broadcastsi128_si256(lane); }
+
+    static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+
+    static Vec Add8(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
+    static Vec Sub8(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+    static Vec SubsU8(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
+    static Vec MinU8(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
+    static Vec MaxU8(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
+    static Vec CmpEq8(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+    static Vec CmpGt8(Vec a, Vec b) { return _mm256_cmpgt_epi8(a, b); }
+    static Mask MoveMask8(Vec v) { return static_cast<Mask>(_mm256_movemask_epi8(v)); }
+    static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
+    static bool AllZero(Vec v) { return _mm256_testz_si256(v, v) != 0; }
+
+    static Vec Shuffle8(Vec table, Vec idx) { return _mm256_shuffle_epi8(table, idx); }
+    static Vec Blend8(Vec a, Vec b, Vec m) { return _mm256_blendv_epi8(a, b, m); }
+    static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
+    static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
+    static Vec PackUs16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
+
+    template <int k>
+    static Vec Srli16(Vec v) {
+        return _mm256_srli_epi16(v, k);
+    }
+    template <int k>
+    static Vec Srli32(Vec v) {
+        return _mm256_srli_epi32(v, k);
+    }
+    template <int k>
+    static Vec Slli64(Vec v) {
+        return _mm256_slli_epi64(v, k);
+    }
+    template <int k>
+    static Vec Srli64(Vec v) {
+        return _mm256_srli_epi64(v, k);
+    }
+
+    static Vec MulHiU16(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
+    static Vec MulLo16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
+    static Vec MaddUbs16(Vec u8, Vec s8) { return _mm256_maddubs_epi16(u8, s8); }
+    static Vec Madd16(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+};
+#endif
+
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+struct Avx512Ops {
+    using Vec = __m512i;
+    using Mask = std::uint64_t;
+    static constexpr std::size_t kBytes = 64;
+    static constexpr Mask kAllBytes = ~Mask{0};
+
+    static Vec Loadu(const void* p) { return _mm512_loadu_si512(p); }
+    static void Storeu(void* p, Vec v) { _mm512_storeu_si512(p, v); }
+    static Vec Zero() { return _mm512_setzero_si512(); }
+    static Vec Set1(char c) { return _mm512_set1_epi8(c); }
+    static Vec Set1x16(std::int16_t w) { return _mm512_set1_epi16(w); }
+    static Vec Set1x32(std::int32_t w) { return _mm512_set1_epi32(w); }
+    static Vec Repeat16(__m128i lane) { return _mm512_broadcast_i32x4(lane); }
+
+    static Vec And(Vec a, Vec b) { return _mm512_and_si512(a, b); }
+    static Vec Or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return _mm512_andnot_si512(a, b); }
+
+    static Vec Add8(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
+    static Vec Sub8(Vec a, Vec b) { return _mm512_sub_epi8(a, b); }
+    static Vec SubsU8(Vec a, Vec b) { return _mm512_subs_epu8(a, b); }
+    static Vec MinU8(Vec a, Vec b) { return _mm512_min_epu8(a, b); }
+    static Vec MaxU8(Vec a, Vec b) { return _mm512_max_epu8(a, b); }
+    static Vec CmpEq8(Vec a, Vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
+    static Vec CmpGt8(Vec a, Vec b) { return _mm512_movm_epi8(_mm512_cmpgt_epi8_mask(a, b)); }
+    static Mask MoveMask8(Vec v) { return _mm512_movepi8_mask(v); }
+    static Mask CmpEqMask8(Vec a, Vec b) { return _mm512_cmpeq_epi8_mask(a, b); }
+    static bool AllZero(Vec v) { return _mm512_test_epi64_mask(v, v) == 0; }
+
+    static Vec Shuffle8(Vec table, Vec idx) { return _mm512_shuffle_epi8(table, idx); }
+    static Vec Blend8(Vec a, Vec b, Vec m) {
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(m), a, b);
+    }
+    static Vec UnpackLo8(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
+    static Vec UnpackHi8(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }
+    static Vec PackUs16(Vec a, Vec b) { return _mm512_packus_epi16(a, b); }
+
+    template <int k>
+    static Vec Srli16(Vec v) {
+        return _mm512_srli_epi16(v, k);
+    }
+    template <int k>
+    static Vec Srli32(Vec v) {
+        return _mm512_srli_epi32(v, k);
+    }
+    template <int k>
+    static Vec Slli64(Vec v) {
+        return _mm512_slli_epi64(v, k);
+    }
+    template <int k>
+    static Vec Srli64(Vec v) {
+        return _mm512_srli_epi64(v, k);
+    }
+
+    static Vec MulHiU16(Vec a, Vec b) { return _mm512_mulhi_epu16(a, b); }
+    static Vec MulLo16(Vec a, Vec b) { return _mm512_mullo_epi16(a, b); }
+    static Vec MaddUbs16(Vec u8, Vec s8) { return _mm512_maddubs_epi16(u8, s8); }
+    static Vec Madd16(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
+};
+#endif
+
+}  // namespace
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_CORE_INTERNAL_SIMD_H
