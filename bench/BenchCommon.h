@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace textkit::bench {
 
@@ -25,6 +26,17 @@ inline std::string RandomBytes(std::size_t n, std::uint32_t seed = 42) {
         std::memcpy(&s[i], &v, n - i < 8 ? n - i : 8);
     }
     return s;
+}
+
+// `text` with every LF preceded by a CR, for CRLF-wrapped inputs.
+inline std::string LfToCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 38);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 // The baseline every throughput is compared with: copying the same number of bytes between two

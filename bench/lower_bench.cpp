@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "Utf8Floor.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/LowerCase.h"
 
@@ -219,6 +220,11 @@ void Register() {
 #endif
             benchmark::RegisterBenchmark(("BM_textkit_tr" + tag).c_str(), BM_textkit_tr, s.script)
                 ->Arg(n);
+#ifdef TEXTKIT_HAVE_SIMDUTF
+            benchmark::RegisterBenchmark(("BM_simdutf_ValidateCopy" + tag).c_str(),
+                                         BM_simdutf_ValidateCopy, &Text(s.script, n))
+                ->Arg(n);
+#endif
         }
     }
     for (const auto& k : internal::kLowerAsciiKernels) {

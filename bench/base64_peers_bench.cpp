@@ -1,0 +1,187 @@
+// The SIMD Base64 peers, linked into base64_bench beside textkit's rows so that one run (and
+// one interleaved schedule) times them all: simdutf with each of its x86-64 implementations
+// named ("icelake" is AVX-512, "haswell" AVX2) and aklomp/base64 with its codec forced to AVX2
+// or AVX-512. Same sizes, same random bytes and the same text as textkit's rows; throughput
+// counts the bytes of binary data. Each row checks its output once before it is timed.
+//
+// The rows exist only when the build is given the peers (-DTEXTKIT_BENCH_PEERS_DIR=<prefix>),
+// and a row whose implementation this CPU cannot run is not registered.
+#if defined(TEXTKIT_HAVE_SIMDUTF) || defined(TEXTKIT_HAVE_AKLOMP_BASE64)
+
+#include <string>
+#include <vector>
+
+#include "BenchCommon.h"
+#include "textkit/codec/Base64.h"
+#include "textkit/core/internal/CpuFeatures.h"
+
+#if defined(TEXTKIT_HAVE_SIMDUTF)
+#include <simdutf.h>
+#endif
+#if defined(TEXTKIT_HAVE_AKLOMP_BASE64)
+#include <libbase64.h>
+#endif
+
+namespace textkit::bench {
+namespace {
+
+const std::int64_t kSizes[] = {kKiB, 64 * kKiB, kMiB, 16 * kMiB};
+
+enum class Text { kPlain, kLf, kCrLf };
+
+std::string EncodedText(const std::string& bytes, Text text) {
+    std::string out;
+    Base64().Encode(bytes, out, text != Text::kPlain);
+    return text == Text::kCrLf ? LfToCrLf(out) : out;
+}
+
+void Count(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+#if defined(TEXTKIT_HAVE_SIMDUTF)
+// wrapLines: 76-column lines ending in LF (binary_to_base64_with_lines), as Base64::Encode
+// writes them with line breaks on.
+void BM_simdutf_Encode(benchmark::State& state, const simdutf::implementation* impl,
+                       bool wrapLines) {
+    const std::string in = RandomBytes(static_cast<std::size_t>(state.range(0)));
+    const std::string expected = EncodedText(in, wrapLines ? Text::kLf : Text::kPlain);
+    std::string out(expected.size() + 64, '\0');
+    auto encode = [&] {
+        return wrapLines ? impl->binary_to_base64_with_lines(in.data(), in.size(), out.data(), 76)
+                         : impl->binary_to_base64(in.data(), in.size(), out.data());
+    };
+    const std::size_t n = encode();
+    // Base64::Encode ends wrapped text with a line feed; the peer does not.
+    if (out.compare(0, n, expected, 0, n) != 0 || expected.size() - n > 1) {
+        state.SkipWithError("simdutf output differs from textkit's");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encode());
+        benchmark::ClobberMemory();
+    }
+    Count(state);
+}
+
+void BM_simdutf_Decode(benchmark::State& state, const simdutf::implementation* impl, Text text) {
+    const std::string bytes = RandomBytes(static_cast<std::size_t>(state.range(0)));
+    const std::string in = EncodedText(bytes, text);
+    std::string out(simdutf::maximal_binary_length_from_base64(in.data(), in.size()), '\0');
+    auto decode = [&] { return impl->base64_to_binary(in.data(), in.size(), out.data()); };
+    const simdutf::result r = decode();
+    if (r.error != simdutf::error_code::SUCCESS || out.compare(0, r.count, bytes) != 0 ||
+        r.count != bytes.size()) {
+        state.SkipWithError("simdutf did not decode the text to its bytes");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decode());
+        benchmark::ClobberMemory();
+    }
+    Count(state);
+}
+
+void RegisterSimdutf() {
+    benchmark::AddCustomContext("simdutf", TEXTKIT_SIMDUTF_VERSION);
+    for (const char* name : {"icelake", "haswell"}) {
+        const simdutf::implementation* impl = simdutf::get_available_implementations()[name];
+        if (impl == nullptr || !impl->supported_by_runtime_system()) continue;
+        const std::string k = std::string("/") + name;
+        for (std::int64_t n : kSizes) {
+            benchmark::RegisterBenchmark(("BM_simdutf_Encode" + k).c_str(), BM_simdutf_Encode, impl,
+                                         false)
+                ->Arg(n);
+            benchmark::RegisterBenchmark(("BM_simdutf_Encode/lines" + k).c_str(), BM_simdutf_Encode,
+                                         impl, true)
+                ->Arg(n);
+            benchmark::RegisterBenchmark(("BM_simdutf_Decode" + k).c_str(), BM_simdutf_Decode, impl,
+                                         Text::kPlain)
+                ->Arg(n);
+            benchmark::RegisterBenchmark(("BM_simdutf_Decode/lines" + k).c_str(), BM_simdutf_Decode,
+                                         impl, Text::kLf)
+                ->Arg(n);
+            benchmark::RegisterBenchmark(("BM_simdutf_Decode/crlf" + k).c_str(), BM_simdutf_Decode,
+                                         impl, Text::kCrLf)
+                ->Arg(n);
+        }
+    }
+}
+#endif
+
+#if defined(TEXTKIT_HAVE_AKLOMP_BASE64)
+// The codec is forced through the flags; the library has no line handling, so only plain text.
+void BM_aklomp_Encode(benchmark::State& state, int flags) {
+    const std::string in = RandomBytes(static_cast<std::size_t>(state.range(0)));
+    const std::string expected = EncodedText(in, Text::kPlain);
+    std::string out(expected.size() + 64, '\0');
+    std::size_t n = 0;
+    base64_encode(in.data(), in.size(), out.data(), &n, flags);
+    if (out.compare(0, n, expected) != 0 || n != expected.size()) {
+        state.SkipWithError("aklomp/base64 output differs from textkit's");
+        return;
+    }
+    for (auto _ : state) {
+        base64_encode(in.data(), in.size(), out.data(), &n, flags);
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+    }
+    Count(state);
+}
+
+void BM_aklomp_Decode(benchmark::State& state, int flags) {
+    const std::string bytes = RandomBytes(static_cast<std::size_t>(state.range(0)));
+    const std::string in = EncodedText(bytes, Text::kPlain);
+    std::string out(in.size() / 4 * 3 + 64, '\0');
+    std::size_t n = 0;
+    if (base64_decode(in.data(), in.size(), out.data(), &n, flags) != 1 ||
+        out.compare(0, n, bytes) != 0 || n != bytes.size()) {
+        state.SkipWithError("aklomp/base64 did not decode the text to its bytes");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(base64_decode(in.data(), in.size(), out.data(), &n, flags));
+        benchmark::ClobberMemory();
+    }
+    Count(state);
+}
+
+void RegisterAklomp() {
+    benchmark::AddCustomContext("aklomp/base64", TEXTKIT_AKLOMP_BASE64_VERSION);
+    using namespace textkit::internal;
+    const struct {
+        const char* name;
+        int flags;
+        unsigned required;
+    } codecs[] = {{"avx512", BASE64_FORCE_AVX512, kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi},
+                  {"avx2", BASE64_FORCE_AVX2, kAvx2}};
+    for (const auto& c : codecs) {
+        if (!CpuSupports(c.required)) continue;
+        const std::string k = std::string("/") + c.name;
+        for (std::int64_t n : kSizes) {
+            benchmark::RegisterBenchmark(("BM_aklomp_Encode" + k).c_str(), BM_aklomp_Encode,
+                                         c.flags)
+                ->Arg(n);
+            benchmark::RegisterBenchmark(("BM_aklomp_Decode" + k).c_str(), BM_aklomp_Decode,
+                                         c.flags)
+                ->Arg(n);
+        }
+    }
+}
+#endif
+
+int Register() {
+#if defined(TEXTKIT_HAVE_SIMDUTF)
+    RegisterSimdutf();
+#endif
+#if defined(TEXTKIT_HAVE_AKLOMP_BASE64)
+    RegisterAklomp();
+#endif
+    return 0;
+}
+const int kRegistered = Register();
+
+}  // namespace
+}  // namespace textkit::bench
+
+#endif
