@@ -8,7 +8,7 @@
 
 #include "BenchCommon.h"
 #include "textkit/codec/Base64.h"
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/Base64Text.h"
 #include "textkit/core/internal/CpuFeatures.h"
 

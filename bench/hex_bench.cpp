@@ -6,7 +6,7 @@
 #include "BenchCommon.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/radix/internal/HexKernels.h"
 #include "textkit/strings/internal/HexText.h"
 
 #if defined(TEXTKIT_HAVE_ABSL)

@@ -16,15 +16,18 @@ function(textkit_set_common_options target)
     endif()
 endfunction()
 
-# textkit_add_object_library(<name> SOURCES <files...> [ISA_SOURCES <file> <flags> ...])
+# textkit_add_library(<name> SOURCES <files...> [ISA_SOURCES <file> <flags> ...]
+#                     [DEPENDS <libraries...>])
 #
-# One object library per subsystem. libtextkit links them all; tests and benchmarks link the
-# ones they need directly, so they can reach internals that the shared library hides.
+# One static library of position-independent code per subsystem, linking the subsystems it
+# uses (DEPENDS, passed on to whatever links it); libtextkit takes every object of each. Tests,
+# benchmarks and fuzz targets link the ones they need directly, so they can reach internals
+# that the shared library hides.
 # ISA_SOURCES take pairs of a kernel file and the instruction-set flags that file alone is
-# compiled with (for example "avx2.cpp" "-mavx2"): no wide instruction can then run before the
-# run-time CPU check picks that kernel.
-function(textkit_add_object_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;ISA_SOURCES;LIBS" ${ARGN})
+# compiled with (for example "Base64Avx2.cpp" "-mavx2"): no wide instruction can then run before
+# the run-time CPU check picks that kernel.
+function(textkit_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;ISA_SOURCES;DEPENDS" ${ARGN})
     set(isa_files)
     list(LENGTH ARG_ISA_SOURCES isa_len)
     if(isa_len GREATER 0)
@@ -38,15 +41,13 @@ function(textkit_add_object_library name)
             list(APPEND isa_files ${file})
         endforeach()
     endif()
-    add_library(${name} OBJECT ${ARG_SOURCES} ${isa_files})
+    add_library(${name} STATIC ${ARG_SOURCES} ${isa_files})
     textkit_set_common_options(${name})
     set_target_properties(${name} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_compile_definitions(${name} PRIVATE TEXTKIT_BUILDING_LIBRARY)
-    target_include_directories(${name} PUBLIC
-        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
-    target_link_libraries(${name} PUBLIC ICU::uc ${ARG_LIBS})
-    set_property(GLOBAL APPEND PROPERTY TEXTKIT_OBJECT_LIBRARIES ${name})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY TEXTKIT_SUBSYSTEM_LIBRARIES ${name})
 endfunction()

@@ -44,8 +44,8 @@ endfunction()
 
 if(TEXTKIT_FUZZ_MODE STREQUAL "libfuzzer")
     # Coverage feedback needs the library itself instrumented, not only the targets.
-    get_property(textkit_object_libraries GLOBAL PROPERTY TEXTKIT_OBJECT_LIBRARIES)
-    foreach(lib IN LISTS textkit_object_libraries)
+    get_property(textkit_subsystem_libraries GLOBAL PROPERTY TEXTKIT_SUBSYSTEM_LIBRARIES)
+    foreach(lib IN LISTS textkit_subsystem_libraries)
         target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
     endforeach()
 endif()

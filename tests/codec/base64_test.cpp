@@ -13,8 +13,8 @@
 #include "support/TestData.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/Base64Stream.h"
-#include "textkit/codec/internal/Base64Kernels.h"
-#include "textkit/codec/internal/Base64Tables.h"
+#include "textkit/radix/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Tables.h"
 #include "textkit/codec/internal/Base64Text.h"
 
 namespace textkit {

@@ -11,7 +11,7 @@
 #include "support/TestData.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/radix/internal/HexKernels.h"
 #include "textkit/strings/internal/HexText.h"
 
 namespace textkit::internal {

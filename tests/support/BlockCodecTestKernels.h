@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "textkit/codec/BlockCodec.h"
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
-#include "textkit/codec/internal/BlockKernels.h"
+#include "textkit/radix/internal/BlockKernels.h"
 
 namespace textkit::test {
 

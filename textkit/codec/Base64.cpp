@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/Base64Text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/Base64Text.h"
 
 namespace textkit {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <utility>
 
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/BlockCodecImpl.h"
-#include "textkit/codec/internal/BlockKernels.h"
+#include "textkit/radix/internal/BlockKernels.h"
 
 namespace textkit {
 namespace internal {

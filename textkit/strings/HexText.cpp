@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/HexKernels.h"
-#include "textkit/strings/internal/HexTables.h"
+#include "textkit/radix/internal/HexKernels.h"
+#include "textkit/radix/internal/HexTables.h"
 #include "textkit/strings/internal/HexText.h"
 #include "textkit/strings/internal/StringBuilding.h"
 

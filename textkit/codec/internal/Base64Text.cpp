@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textkit/codec/internal/Base64Tables.h"
+#include "textkit/radix/internal/Base64Tables.h"
 
 namespace textkit::internal {
 namespace {

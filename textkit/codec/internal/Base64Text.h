@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 
 namespace textkit::internal {
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 
 #include "textkit/codec/BlockCodec.h"
-#include "textkit/codec/internal/Base64KernelFns.h"
-#include "textkit/codec/internal/BlockCodecTables.h"
-#include "textkit/codec/internal/BlockKernelFns.h"
+#include "textkit/radix/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/BlockCodecTables.h"
+#include "textkit/radix/internal/BlockKernelFns.h"
 
 namespace textkit::internal {
 

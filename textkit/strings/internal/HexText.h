@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/radix/internal/HexKernels.h"
 
 namespace textkit::internal {
 

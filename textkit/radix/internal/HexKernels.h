@@ -1,4 +1,4 @@
-// textkit/strings/internal/HexKernels.h: the fast kernels behind the hexadecimal text operations.
+// textkit/radix/internal/HexKernels.h: the fast kernels behind the hexadecimal text operations.
 //
 // Every kernel works on raw pointers and lengths, does whole blocks only and returns how far it
 // got; the portable code in HexText.cpp does the head, the tail, the whitespace and the phase of
@@ -7,8 +7,8 @@
 //
 // This header is included by files built with wide instruction-set flags: it must stay free of
 // templates, inline functions and standard-library containers.
-#ifndef TEXTKIT_STRINGS_INTERNAL_HEXKERNELS_H
-#define TEXTKIT_STRINGS_INTERNAL_HEXKERNELS_H
+#ifndef TEXTKIT_RADIX_INTERNAL_HEXKERNELS_H
+#define TEXTKIT_RADIX_INTERNAL_HEXKERNELS_H
 
 #include <cstddef>
 
@@ -56,4 +56,4 @@ const HexKernel& ActiveHexKernel();
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_STRINGS_INTERNAL_HEXKERNELS_H
+#endif  // TEXTKIT_RADIX_INTERNAL_HEXKERNELS_H

@@ -1,4 +1,4 @@
-#include "textkit/codec/internal/BlockCodecTables.h"
+#include "textkit/radix/internal/BlockCodecTables.h"
 
 namespace textkit::internal {
 namespace {

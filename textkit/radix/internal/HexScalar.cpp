@@ -1,8 +1,8 @@
 // The portable hexadecimal kernel: one table lookup per byte. It does every call completely.
 #include <cstring>
 
-#include "textkit/strings/internal/HexKernels.h"
-#include "textkit/strings/internal/HexTables.h"
+#include "textkit/radix/internal/HexKernels.h"
+#include "textkit/radix/internal/HexTables.h"
 
 namespace textkit::internal {
 

@@ -1,4 +1,4 @@
-#include "textkit/codec/internal/Base64Kernels.h"
+#include "textkit/radix/internal/Base64Kernels.h"
 
 namespace textkit::internal {
 

@@ -1,7 +1,7 @@
-// textkit/codec/internal/BlockCodecTables.h: alphabets and group shapes of the strict block
+// textkit/radix/internal/BlockCodecTables.h: alphabets and group shapes of the strict block
 // codecs, as constant data.
-#ifndef TEXTKIT_CODEC_INTERNAL_BLOCKCODECTABLES_H
-#define TEXTKIT_CODEC_INTERNAL_BLOCKCODECTABLES_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BLOCKCODECTABLES_H
+#define TEXTKIT_RADIX_INTERNAL_BLOCKCODECTABLES_H
 
 #include <cstddef>
 #include <cstdint>
@@ -36,4 +36,4 @@ extern const BlockTraits kBase64UrlTraits;
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BLOCKCODECTABLES_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BLOCKCODECTABLES_H

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textkit/codec/internal/Base64KernelFns.h"
-#include "textkit/codec/internal/Base64Tables.h"
+#include "textkit/radix/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/Base64Tables.h"
 
 namespace textkit::internal {
 

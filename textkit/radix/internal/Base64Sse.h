@@ -1,10 +1,10 @@
-// textkit/codec/internal/Base64Sse.h: the 128-bit Base64 blocks (12 bytes <-> 16 characters)
+// textkit/radix/internal/Base64Sse.h: the 128-bit Base64 blocks (12 bytes <-> 16 characters)
 // used by the SSE4.1 kernel and by the tails of the AVX2 kernel.
 //
 // Include only from a file compiled with at least -mssse3 -msse4.1. Everything here has
 // internal linkage, so each kernel file gets its own copy, compiled with that file's flags.
-#ifndef TEXTKIT_CODEC_INTERNAL_BASE64SSE_H
-#define TEXTKIT_CODEC_INTERNAL_BASE64SSE_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BASE64SSE_H
+#define TEXTKIT_RADIX_INTERNAL_BASE64SSE_H
 
 #include <immintrin.h>
 
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textkit/codec/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/Base64KernelFns.h"
 
 namespace textkit::internal {
 namespace {
@@ -178,4 +178,4 @@ inline std::size_t DecodeTail128(const char* in, std::size_t i, std::size_t n, u
 }  // namespace
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BASE64SSE_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BASE64SSE_H

@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textkit/codec/internal/Base64KernelFns.h"
-#include "textkit/codec/internal/Base64Sse.h"
+#include "textkit/radix/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/Base64Sse.h"
 
 namespace textkit::internal {
 namespace {

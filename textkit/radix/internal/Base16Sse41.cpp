@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textkit/codec/internal/BlockKernelFns.h"
+#include "textkit/radix/internal/BlockKernelFns.h"
 
 namespace textkit::internal {
 

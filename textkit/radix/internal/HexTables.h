@@ -1,8 +1,8 @@
-// textkit/strings/internal/HexTables.h: lookup tables shared by the portable hexadecimal code.
+// textkit/radix/internal/HexTables.h: lookup tables shared by the portable hexadecimal code.
 //
 // Every table is indexed with an unsigned byte (0 to 255), never with a plain char.
-#ifndef TEXTKIT_STRINGS_INTERNAL_HEXTABLES_H
-#define TEXTKIT_STRINGS_INTERNAL_HEXTABLES_H
+#ifndef TEXTKIT_RADIX_INTERNAL_HEXTABLES_H
+#define TEXTKIT_RADIX_INTERNAL_HEXTABLES_H
 
 #include <array>
 #include <cstdint>
@@ -41,4 +41,4 @@ inline constexpr std::array<char, 512> kHexPairs = MakeHexPairTable();
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_STRINGS_INTERNAL_HEXTABLES_H
+#endif  // TEXTKIT_RADIX_INTERNAL_HEXTABLES_H

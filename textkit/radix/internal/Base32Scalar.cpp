@@ -1,8 +1,8 @@
 // Portable Base32 and Base32hex bulk loops: a group of five bytes (eight characters) at a time.
 #include <cstdint>
 
-#include "textkit/codec/internal/BlockCodecTables.h"
-#include "textkit/codec/internal/BlockKernelFns.h"
+#include "textkit/radix/internal/BlockCodecTables.h"
+#include "textkit/radix/internal/BlockKernelFns.h"
 
 namespace textkit::internal {
 namespace {

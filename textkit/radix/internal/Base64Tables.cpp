@@ -1,4 +1,4 @@
-#include "textkit/codec/internal/Base64Tables.h"
+#include "textkit/radix/internal/Base64Tables.h"
 
 namespace textkit::internal {
 namespace {

@@ -1,8 +1,8 @@
 // Portable Base16 bulk loops: a byte at a time, through the alphabet tables.
 #include <cstdint>
 
-#include "textkit/codec/internal/BlockCodecTables.h"
-#include "textkit/codec/internal/BlockKernelFns.h"
+#include "textkit/radix/internal/BlockCodecTables.h"
+#include "textkit/radix/internal/BlockKernelFns.h"
 
 namespace textkit::internal {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/radix/internal/HexKernels.h"
 
 namespace textkit::internal {
 namespace {

@@ -1,4 +1,4 @@
-#include "textkit/codec/internal/BlockKernels.h"
+#include "textkit/radix/internal/BlockKernels.h"
 
 namespace textkit::internal {
 

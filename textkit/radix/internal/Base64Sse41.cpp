@@ -1,7 +1,7 @@
 // SSE4.1 Base64 bulk loops: 12 bytes <-> 16 characters per step. Compiled with -mssse3
 // -msse4.1 and run only when the CPU has both.
-#include "textkit/codec/internal/Base64KernelFns.h"
-#include "textkit/codec/internal/Base64Sse.h"
+#include "textkit/radix/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/Base64Sse.h"
 
 namespace textkit::internal {
 

@@ -1,8 +1,8 @@
-// textkit/codec/internal/Base64KernelFns.h: declarations of the Base64 bulk loops, one set per
+// textkit/radix/internal/Base64KernelFns.h: declarations of the Base64 bulk loops, one set per
 // instruction set (their contracts are in Base64Kernels.h). Plain declarations only, so the
 // files built with wide instruction-set flags can include it.
-#ifndef TEXTKIT_CODEC_INTERNAL_BASE64KERNELFNS_H
-#define TEXTKIT_CODEC_INTERNAL_BASE64KERNELFNS_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BASE64KERNELFNS_H
+#define TEXTKIT_RADIX_INTERNAL_BASE64KERNELFNS_H
 
 #include <cstddef>
 
@@ -68,4 +68,4 @@ Base64LinesDecoded Base64DecodeLinesScalar(const char* in, std::size_t n, unsign
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BASE64KERNELFNS_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BASE64KERNELFNS_H

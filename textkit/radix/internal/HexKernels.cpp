@@ -1,5 +1,5 @@
 // The hexadecimal kernel table, most demanding row first.
-#include "textkit/strings/internal/HexKernels.h"
+#include "textkit/radix/internal/HexKernels.h"
 
 #include "textkit/core/internal/CpuFeatures.h"
 

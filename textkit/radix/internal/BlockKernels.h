@@ -1,4 +1,4 @@
-// textkit/codec/internal/BlockKernels.h: the bulk loops of the Base16 and Base32 block codecs,
+// textkit/radix/internal/BlockKernels.h: the bulk loops of the Base16 and Base32 block codecs,
 // one table per family, one file per instruction set.
 //
 // A bulk loop handles whole blocks from the start of its input and returns how far it got; the
@@ -14,12 +14,12 @@
 // characters consumed, a multiple of the group size, all of them in the alphabet; out[0,
 // consumed * bits / 8) then holds their decoding. A loop stops before the first block holding
 // a character outside the alphabet (it may stop earlier).
-#ifndef TEXTKIT_CODEC_INTERNAL_BLOCKKERNELS_H
-#define TEXTKIT_CODEC_INTERNAL_BLOCKKERNELS_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BLOCKKERNELS_H
+#define TEXTKIT_RADIX_INTERNAL_BLOCKKERNELS_H
 
 #include <cstddef>
 
-#include "textkit/codec/internal/BlockKernelFns.h"
+#include "textkit/radix/internal/BlockKernelFns.h"
 #include "textkit/core/internal/CpuFeatures.h"
 
 namespace textkit::internal {
@@ -61,4 +61,4 @@ const Base32Kernel& ActiveBase32Kernel();
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BLOCKKERNELS_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BLOCKKERNELS_H

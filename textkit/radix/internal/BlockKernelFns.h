@@ -1,8 +1,8 @@
-// textkit/codec/internal/BlockKernelFns.h: declarations of the Base16 and Base32 bulk loops
+// textkit/radix/internal/BlockKernelFns.h: declarations of the Base16 and Base32 bulk loops
 // (their contract is in BlockKernels.h). Plain declarations only, so the files built with wide
 // instruction sets can include it.
-#ifndef TEXTKIT_CODEC_INTERNAL_BLOCKKERNELFNS_H
-#define TEXTKIT_CODEC_INTERNAL_BLOCKKERNELFNS_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BLOCKKERNELFNS_H
+#define TEXTKIT_RADIX_INTERNAL_BLOCKKERNELFNS_H
 
 #include <cstddef>
 
@@ -39,4 +39,4 @@ std::size_t Base32HexDecodeScalar(const char* in, std::size_t n, unsigned char* 
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BLOCKKERNELFNS_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BLOCKKERNELFNS_H

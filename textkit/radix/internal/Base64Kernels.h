@@ -1,4 +1,4 @@
-// textkit/codec/internal/Base64Kernels.h: the Base64 bulk loops shared by the tolerant text
+// textkit/radix/internal/Base64Kernels.h: the Base64 bulk loops shared by the tolerant text
 // codec (Base64.h) and the strict block codecs (BlockCodec.h).
 //
 // One row per instruction set, most demanding first; ActiveBase64Kernel() picks the first row
@@ -43,12 +43,12 @@
 //     Returns {consumed, written}: the characters of the lines, line ends included, and the
 //     lineChars / 4 * 3 bytes of each line, in out[0, written). Reads only in[0, n); writes only
 //     within out[0, n / 4 * 3).
-#ifndef TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
-#define TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BASE64KERNELS_H
+#define TEXTKIT_RADIX_INTERNAL_BASE64KERNELS_H
 
 #include <cstddef>
 
-#include "textkit/codec/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/Base64KernelFns.h"
 #include "textkit/core/internal/CpuFeatures.h"
 
 namespace textkit::internal {
@@ -77,4 +77,4 @@ const Base64Kernel& ActiveBase64Kernel();
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BASE64KERNELS_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BASE64KERNELS_H

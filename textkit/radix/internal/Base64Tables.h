@@ -1,7 +1,7 @@
-// textkit/codec/internal/Base64Tables.h: lookup tables of the Base64 bulk loops, indexed by
+// textkit/radix/internal/Base64Tables.h: lookup tables of the Base64 bulk loops, indexed by
 // alphabet (Base64Alphabet: 0 standard, 1 URL-safe). Plain data, defined in Base64Tables.cpp.
-#ifndef TEXTKIT_CODEC_INTERNAL_BASE64TABLES_H
-#define TEXTKIT_CODEC_INTERNAL_BASE64TABLES_H
+#ifndef TEXTKIT_RADIX_INTERNAL_BASE64TABLES_H
+#define TEXTKIT_RADIX_INTERNAL_BASE64TABLES_H
 
 #include <cstdint>
 
@@ -25,4 +25,4 @@ extern const Base64Tables kBase64Tables;
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_CODEC_INTERNAL_BASE64TABLES_H
+#endif  // TEXTKIT_RADIX_INTERNAL_BASE64TABLES_H
