@@ -13,7 +13,8 @@
 #include "BenchCommon.h"
 #include "Utf8Floor.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/LowerCase.h"
+#include "textkit/unicode/internal/LowerFast.h"
+#include "textkit/unicode/internal/LowerIcu.h"
 
 #ifdef TEXTKIT_HAVE_GLIB
 #include <glib.h>
@@ -128,7 +129,7 @@ void BM_textkit_tr(benchmark::State& state, Script script) {
     Finish(state);
 }
 
-void BM_textkit_kernel(benchmark::State& state, const internal::LowerAsciiKernel* kernel) {
+void BM_textkit_kernel(benchmark::State& state, const internal::LowerKernel* kernel) {
     const std::string& text = Text(Script::kAscii, state.range(0));
     for (auto _ : state) {
         std::string out = internal::LowerWith(*kernel, text, nullptr);
@@ -227,7 +228,7 @@ void Register() {
 #endif
         }
     }
-    for (const auto& k : internal::kLowerAsciiKernels) {
+    for (const auto& k : internal::kLowerKernels) {
         if (!internal::CpuSupports(k.required)) continue;
         for (std::int64_t n : sizes) {
             benchmark::RegisterBenchmark((std::string("BM_textkit_kernel/ascii/") + k.name).c_str(),

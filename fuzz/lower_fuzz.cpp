@@ -13,7 +13,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/LowerCase.h"
+#include "textkit/unicode/internal/LowerFast.h"
+#include "textkit/unicode/internal/LowerIcu.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(byDefault == expectedByDefault);
 
     using namespace textkit::internal;
-    ForEachSupportedKernel(kLowerAsciiKernels, [&](const LowerAsciiKernel& kernel) {
+    ForEachSupportedKernel(kLowerKernels, [&](const LowerKernel& kernel) {
         FUZZ_CHECK(LowerWith(kernel, text, locale) == expectedByLocale);
         FUZZ_CHECK(LowerWith(kernel, text, nullptr) == expectedByDefault);
     });

@@ -1,15 +1,15 @@
-// SSE2 ASCII lower-casing kernel: sixteen bytes at a time.
+// SSE4.1 lower-casing kernels: sixteen-byte blocks.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "textkit/strings/internal/LowerCaseKernels.h"
+#include "textkit/unicode/internal/LowerKernelFns.h"
 
 namespace textkit::internal {
 
-std::size_t LowerAsciiSse2(const char* src, std::size_t n, char* dst) {
+std::size_t LowerAsciiSse41(const char* src, std::size_t n, char* dst) {
     // x + ('\x80' - 'A') moves 'A'..'Z' to the 26 smallest signed byte values.
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
     const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
@@ -26,7 +26,7 @@ std::size_t LowerAsciiSse2(const char* src, std::size_t n, char* dst) {
     return i;
 }
 
-std::size_t LowerWideSse2(const char* src, std::size_t n, char* dst) {
+std::size_t LowerWideSse41(const char* src, std::size_t n, char* dst) {
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
     const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
     const __m128i bit = _mm_set1_epi8(0x20);
@@ -73,7 +73,7 @@ std::size_t LowerWideSse2(const char* src, std::size_t n, char* dst) {
     return i;
 }
 
-std::size_t LowerTwoSse2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte) {
+std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte) {
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
     const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
     const __m128i bit = _mm_set1_epi8(0x20);

@@ -1,5 +1,5 @@
-// StringUtils::u_tolower: ICU's full lower-casing of UTF-8 text, with fast paths for ASCII
-// blocks and for code points whose mapping needs no context.
+// The fast route of lower-casing: block kernels, the code point table and small ICU windows for
+// the code points that need context.
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -8,15 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/LowerCase.h"
+#include "textkit/unicode/internal/LowerFast.h"
+#include "textkit/unicode/internal/LowerIcu.h"
+#include "textkit/unicode/internal/LowerTable.h"
 
 namespace textkit::internal {
-
-const LowerAsciiKernel& ActiveLowerAsciiKernel() {
-    static const LowerAsciiKernel& kernel = SelectKernel(kLowerAsciiKernels);
-    return kernel;
-}
 
 namespace {
 
@@ -299,7 +295,7 @@ inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::
 // The fast path, resumable: lower-cases s[p.in, n) into dst[p.out, cap). Returns kFull when
 // dst has no room left (p says where to go on, and how much room the next step needs),
 // kInvalid for ill-formed input, kIcu when the text must go to ICU whole.
-[[gnu::noinline]] Status LowerFast(const LowerAsciiKernel& kernel, const LowerTable& table,
+[[gnu::noinline]] Status LowerFast(const LowerKernel& kernel, const LowerTable& table,
                                    const char* localeId, const unsigned char* s, std::size_t n,
                                    char* dst, std::size_t cap, Progress& p) {
     const TableView view{table.two_byte(), table.index(), table.entries()};
@@ -402,7 +398,7 @@ bool HasLettersWithOwnRules(LocaleRules rules, std::string_view text) {
 
 }  // namespace
 
-std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, const char* localeId) {
+std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId) {
     const char* id = localeId != nullptr ? localeId : uloc_getDefault();
     if (id == nullptr) id = "";
     const LowerTable& table = RootLowerTable();
@@ -441,13 +437,3 @@ std::string LowerWith(const LowerAsciiKernel& kernel, std::string_view text, con
 }
 
 }  // namespace textkit::internal
-
-std::string StringUtils::u_tolower(const std::string& text) {
-    using namespace textkit::internal;
-    return LowerWith(ActiveLowerAsciiKernel(), text, nullptr);
-}
-
-std::string StringUtils::u_tolower(const std::string& text, const char* localeId) {
-    using namespace textkit::internal;
-    return LowerWith(ActiveLowerAsciiKernel(), text, localeId);
-}

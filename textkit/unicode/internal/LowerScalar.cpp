@@ -1,13 +1,13 @@
-// Portable ASCII lower-casing kernel: eight bytes at a time in a 64-bit word.
+// Scalar lower-casing kernels: eight ASCII bytes at a time in a 64-bit word.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "textkit/strings/internal/LowerCaseKernels.h"
+#include "textkit/unicode/internal/LowerKernelFns.h"
 
 namespace textkit::internal {
 
-std::size_t LowerAsciiPortable(const char* src, std::size_t n, char* dst) {
+std::size_t LowerAsciiScalar(const char* src, std::size_t n, char* dst) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     std::size_t i = 0;
@@ -51,8 +51,8 @@ bool LowerSigmaInBlock(const unsigned char* s, std::size_t begin, std::size_t at
     return true;
 }
 
-std::size_t LowerWidePortable(const char*, std::size_t, char*) { return 0; }
+std::size_t LowerWideScalar(const char*, std::size_t, char*) { return 0; }
 
-std::size_t LowerTwoPortable(const char*, std::size_t, char*, const LowerEntry*) { return 0; }
+std::size_t LowerTwoScalar(const char*, std::size_t, char*, const LowerEntry*) { return 0; }
 
 }  // namespace textkit::internal

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,9 +16,14 @@
 
 #include "support/TestData.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/strings/internal/LowerCase.h"
+#include "textkit/unicode/internal/LowerFast.h"
+#include "textkit/unicode/internal/LowerIcu.h"
 
 namespace textkit::internal {
+
+// Test names and failure messages show a kernel row by its name.
+void PrintTo(const LowerKernel& kernel, std::ostream* os) { *os << kernel.name; }
+
 namespace {
 
 // ---- The oracle ---------------------------------------------------------------------------
@@ -276,7 +282,7 @@ TEST(LowerCase, IllFormedInputComesBackUnchanged) {
                 EXPECT_EQ(StringUtils::u_tolower(text, locale), text) << locale;
                 EXPECT_EQ(LowerWithIcu(text, locale), text) << locale;
             }
-            for (const LowerAsciiKernel& k : kLowerAsciiKernels) {
+            for (const LowerKernel& k : kLowerKernels) {
                 if (CpuSupports(k.required)) {
                     EXPECT_EQ(LowerWith(k, text, ""), text) << k.name;
                 }
@@ -297,7 +303,7 @@ TEST(LowerCase, WellFormedEdgesAreMapped) {
 
 // ---- Kernels and the fast path ------------------------------------------------------------
 
-class LowerKernelTest : public ::testing::TestWithParam<LowerAsciiKernel> {
+class LowerKernelTest : public ::testing::TestWithParam<LowerKernel> {
   protected:
     void SetUp() override {
         if (!CpuSupports(GetParam().required)) GTEST_SKIP() << "CPU lacks " << GetParam().name;
@@ -502,8 +508,8 @@ TEST_P(LowerKernelTest, SigmaInBlocksMatchesReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, LowerKernelTest, ::testing::ValuesIn(kLowerAsciiKernels),
-                         [](const ::testing::TestParamInfo<LowerAsciiKernel>& param_info) {
+INSTANTIATE_TEST_SUITE_P(Kernels, LowerKernelTest, ::testing::ValuesIn(kLowerKernels),
+                         [](const ::testing::TestParamInfo<LowerKernel>& param_info) {
                              return std::string(param_info.param.name);
                          });
 

@@ -1,5 +1,5 @@
-// textkit/strings/internal/LowerCaseKernels.h: the ASCII lower-casing kernels, one per
-// instruction set.
+// textkit/unicode/internal/LowerKernelFns.h: the lower-casing block kernels, one set per
+// instruction set (LowerKernels.h holds the table that chooses among them).
 //
 // Plain declarations only: this header is included by files compiled with wide instruction-set
 // flags, so it must not bring in templates or inline functions the linker could merge.
@@ -9,8 +9,8 @@
 // multiple of its block size, at most `n`. It stops in front of the first block that holds a
 // byte >= 0x80 or that would reach past `n`; the caller handles the rest.
 // REQUIRES: `dst` has room for `n` bytes and does not overlap `src`.
-#ifndef TEXTKIT_STRINGS_INTERNAL_LOWERCASEKERNELS_H
-#define TEXTKIT_STRINGS_INTERNAL_LOWERCASEKERNELS_H
+#ifndef TEXTKIT_UNICODE_INTERNAL_LOWERKERNELFNS_H
+#define TEXTKIT_UNICODE_INTERNAL_LOWERKERNELFNS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -44,28 +44,28 @@ struct LowerEntry {
 bool LowerSigmaInBlock(const unsigned char* s, std::size_t begin, std::size_t at, std::size_t end,
                        const LowerEntry* two_byte, char* out);
 
-std::size_t LowerAsciiPortable(const char* src, std::size_t n, char* dst);  // 8-byte blocks
-std::size_t LowerAsciiSse2(const char* src, std::size_t n, char* dst);      // 16-byte blocks
-std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst);      // 32-byte blocks
+std::size_t LowerAsciiScalar(const char* src, std::size_t n, char* dst);  // 8-byte blocks
+std::size_t LowerAsciiSse41(const char* src, std::size_t n, char* dst);   // 16-byte blocks
+std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst);    // 32-byte blocks
 
 // The same for blocks that mix ASCII with three-byte sequences whose lead byte is E3..E9, EB,
 // EC, EE or EF (U+3000..U+9FFF, U+B000..U+CFFF, U+E000..U+FFFF: CJK, kana, Hangul, private
 // use, half- and full-width forms), none of which lower-casing changes except the full-width
 // capitals U+FF21..U+FF3A (EF BC A1..BA), which stop the kernel. `src` must start at a code
-// point boundary; the return value is one too. The portable row does no such blocks.
-std::size_t LowerWidePortable(const char* src, std::size_t n, char* dst);
-std::size_t LowerWideSse2(const char* src, std::size_t n, char* dst);
+// point boundary; the return value is one too. The scalar row does no such blocks.
+std::size_t LowerWideScalar(const char* src, std::size_t n, char* dst);
+std::size_t LowerWideSse41(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst);
 
 // The same for blocks that mix ASCII with two-byte sequences (U+0080..U+07FF: Latin, Greek,
 // Cyrillic, Armenian, Hebrew, Arabic...), each mapped through `two_byte` (0x800 entries, all
 // kMapped, indexed by code point, see LowerTable::two_byte). A block is taken only when every
 // two-byte code point in it keeps its length (the entry's len is 2), so output and input
-// offsets agree; the kernel stops in front of any other block. The portable row does none.
-std::size_t LowerTwoPortable(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
-std::size_t LowerTwoSse2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
+// offsets agree; the kernel stops in front of any other block. The scalar row does none.
+std::size_t LowerTwoScalar(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
+std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
 std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
 
 }  // namespace textkit::internal
 
-#endif  // TEXTKIT_STRINGS_INTERNAL_LOWERCASEKERNELS_H
+#endif  // TEXTKIT_UNICODE_INTERNAL_LOWERKERNELFNS_H

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textkit/strings/internal/LowerCaseKernels.h"
+#include "textkit/unicode/internal/LowerKernelFns.h"
 
 namespace textkit::internal {
 

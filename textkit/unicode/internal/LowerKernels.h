@@ -1,0 +1,38 @@
+// textkit/unicode/internal/LowerKernels.h: the table of lower-casing block kernels.
+//
+// One row per instruction set, most demanding first; ActiveLowerKernel() picks the first row
+// this CPU runs, once. Every row gives the same output for what it claims; rows differ in how
+// much they claim per call (the scalar row claims no two- or three-byte blocks) and in speed.
+// Tests run each supported row through LowerWith (ForEachSupportedKernel).
+#ifndef TEXTKIT_UNICODE_INTERNAL_LOWERKERNELS_H
+#define TEXTKIT_UNICODE_INTERNAL_LOWERKERNELS_H
+
+#include <cstddef>
+
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/unicode/internal/LowerKernelFns.h"
+
+namespace textkit::internal {
+
+struct LowerKernel {
+    const char* name;
+    unsigned required;                                                     // CpuFeature bits
+    std::size_t (*lower)(const char* src, std::size_t n, char* dst);       // ASCII blocks
+    std::size_t (*lower_wide)(const char* src, std::size_t n, char* dst);  // ASCII + CJK blocks
+    std::size_t (*lower_two)(const char* src, std::size_t n, char* dst,
+                             const LowerEntry* two_byte);  // ASCII + two-byte blocks
+};
+
+// Most demanding first; the last row runs everywhere.
+inline constexpr LowerKernel kLowerKernels[] = {
+    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2},
+    {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41},
+    {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar},
+};
+
+// The kernel this CPU runs, chosen on the first call and never changed.
+const LowerKernel& ActiveLowerKernel();
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_UNICODE_INTERNAL_LOWERKERNELS_H

@@ -1,0 +1,157 @@
+// The code point table, built from ICU's case data and checked in context.
+#include "textkit/unicode/internal/LowerTable.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "textkit/unicode/internal/LowerIcu.h"
+
+namespace textkit::internal {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << LowerTable::kBlockBits;
+
+void Append(std::u16string& s, UChar32 c) {
+    if (c <= 0xFFFF) {
+        s.push_back(static_cast<char16_t>(c));
+    } else {
+        s.push_back(static_cast<char16_t>(U16_LEAD(c)));
+        s.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+}
+
+// UTF-8 of a well-formed UTF-16 text into `bytes` (first byte lowest); false when it does not
+// fit in four bytes.
+bool PackUtf8(const std::u16string& s, std::uint32_t& bytes, std::uint8_t& len) {
+    char buf[16];
+    int32_t n = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8(buf, sizeof buf, &n, reinterpret_cast<const UChar*>(s.data()),
+                static_cast<int32_t>(s.size()), &err);
+    if (U_FAILURE(err) || n < 0 || n > 4) return false;
+    bytes = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(buf[k])) << (8 * k);
+    }
+    len = static_cast<std::uint8_t>(n);
+    return true;
+}
+
+// The entry for a code point that lower-casing may change: its root mapping alone and between
+// other letters must agree, or the code point is left to ICU with its context.
+LowerEntry ProbeCodePoint(UChar32 c) {
+    LowerEntry context{0, 0, LowerEntry::kContext, 0};
+    std::u16string alone;
+    Append(alone, c);
+    bool ok = false;
+    const std::u16string mapped = IcuLower16(alone, "", ok);
+    if (!ok) return context;
+    // Neighbours that are cased, upper and lower case, on either side.
+    static constexpr char16_t kNeighbours[] = {u'A', u'a'};
+    for (char16_t left : kNeighbours) {
+        for (int side = 0; side < 3; ++side) {
+            std::u16string probe;
+            std::u16string expected;
+            const char16_t low = u'a';
+            if (side != 1) {
+                probe.push_back(left);
+                expected.push_back(low);
+            }
+            probe += alone;
+            expected += mapped;
+            if (side != 0) {
+                probe.push_back(left);
+                expected.push_back(low);
+            }
+            if (IcuLower16(probe, "", ok) != expected || !ok) return context;
+        }
+    }
+    LowerEntry e{0, 0, LowerEntry::kMapped, 0};
+    if (!PackUtf8(mapped, e.bytes, e.len)) return context;
+    return e;
+}
+
+}  // namespace
+
+LowerTable LowerTable::FromIcu() {
+    LowerTable t;
+    t.index_.assign(kCodePoints >> kBlockBits, 0);
+    t.entries_.assign(kBlockSize, LowerEntry{0, 0, LowerEntry::kSame, 0});
+
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), &uset_close);
+    if (!set) return t;
+    uset_applyIntPropertyValue(set.get(), UCHAR_CHANGES_WHEN_LOWERCASED, 1, &err);
+    if (U_FAILURE(err)) return t;
+
+    const int32_t ranges = uset_getItemCount(set.get());
+    for (int32_t r = 0; r < ranges; ++r) {
+        UChar32 start = 0, end = 0;
+        err = U_ZERO_ERROR;
+        if (uset_getItem(set.get(), r, &start, &end, nullptr, 0, &err) != 0 || U_FAILURE(err)) {
+            return t;  // a string item, which this property never has
+        }
+        for (UChar32 c = start; c <= end; ++c) {
+            const auto cp = static_cast<std::uint32_t>(c);
+            std::uint16_t& block = t.index_[cp >> kBlockBits];
+            if (block == 0) {
+                if (t.entries_.size() / kBlockSize > 0xFFFF) return t;
+                block = static_cast<std::uint16_t>(t.entries_.size() / kBlockSize);
+                t.entries_.resize(t.entries_.size() + kBlockSize,
+                                  LowerEntry{0, 0, LowerEntry::kSame, 0});
+            }
+            t.entries_[(static_cast<std::size_t>(block) << kBlockBits) | (cp & (kBlockSize - 1))] =
+                ProbeCodePoint(c);
+        }
+    }
+    t.two_byte_.resize(0x800);
+    for (std::uint32_t cp = 0; cp < 0x800; ++cp) {
+        LowerEntry e = t.Lookup(cp);
+        if (e.kind == LowerEntry::kSame) {
+            e.bytes = cp < 0x80 ? cp : (0xC0 | (cp >> 6)) | ((0x80 | (cp & 0x3F)) << 8);
+            e.len = cp < 0x80 ? 1 : 2;
+            e.kind = LowerEntry::kMapped;
+        } else if (e.kind == LowerEntry::kContext) {
+            e.len = 0;
+        }
+        e.flags = 0;
+        if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED))
+            e.flags |= LowerEntry::kCased;
+        if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASE_IGNORABLE)) {
+            e.flags |= LowerEntry::kIgnorable;
+        }
+        t.two_byte_[cp] = e;
+    }
+    // Capital sigma, when ICU maps it as the final-sigma rule says.
+    bool ok_small = false, ok_final = false;
+    if (IcuLower16(u"\u03A3", "", ok_small) == u"\u03C3" &&
+        IcuLower16(u"A\u03A3", "", ok_final) == u"a\u03C2" && ok_small && ok_final) {
+        t.two_byte_[0x03A3].flags |= LowerEntry::kCapitalSigma;
+    }
+    t.wide_ok_ = true;
+    for (const auto& [lo, hi] : {std::pair<std::uint32_t, std::uint32_t>{0x3000, 0x9FFF},
+                                 {0xB000, 0xCFFF},
+                                 {0xE000, 0xFF20},
+                                 {0xFF3B, 0xFFFF}}) {
+        for (std::uint32_t cp = lo; cp <= hi; ++cp) {
+            if (t.Lookup(cp).kind != LowerEntry::kSame) t.wide_ok_ = false;
+        }
+    }
+    t.ok_ = true;
+    return t;
+}
+
+const LowerTable& RootLowerTable() {
+    static const LowerTable table = LowerTable::FromIcu();
+    return table;
+}
+
+}  // namespace textkit::internal

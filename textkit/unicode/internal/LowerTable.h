@@ -1,0 +1,53 @@
+// textkit/unicode/internal/LowerTable.h: the code point table behind the fast path, built once
+// from ICU's own case data.
+#ifndef TEXTKIT_UNICODE_INTERNAL_LOWERTABLE_H
+#define TEXTKIT_UNICODE_INTERNAL_LOWERTABLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "textkit/unicode/internal/LowerKernelFns.h"
+
+namespace textkit::internal {
+
+class LowerTable {
+  public:
+    static constexpr unsigned kBlockBits = 6;
+    static constexpr std::uint32_t kCodePoints = 0x110000;
+
+    // REQUIRES: cp < kCodePoints
+    const LowerEntry& Lookup(std::uint32_t cp) const {
+        return entries_[(static_cast<std::size_t>(index_[cp >> kBlockBits]) << kBlockBits) |
+                        (cp & ((1u << kBlockBits) - 1))];
+    }
+    // False when ICU could not provide its case data; callers then use LowerWithIcu.
+    bool ok() const { return ok_; }
+    // True when the code points the wide kernels pass through unchanged (see
+    // LowerKernelFns.h) are indeed all unchanged by ICU's lower-casing.
+    bool wide_ok() const { return wide_ok_; }
+
+    // U+0000..U+07FF (one and two UTF-8 bytes) in one flat array, with kSame entries turned
+    // into kMapped ones that hold the code point's own bytes, so the hot loop needs neither the
+    // index nor a branch on the kind. Entries that need context have len 0.
+    const LowerEntry* two_byte() const { return two_byte_.data(); }
+    const std::uint16_t* index() const { return index_.data(); }
+    const LowerEntry* entries() const { return entries_.data(); }
+
+    // Built from ICU's root-locale case mappings, checked in several contexts.
+    static LowerTable FromIcu();
+
+  private:
+    std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
+    std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
+    std::vector<LowerEntry> two_byte_;  // 0x800 entries
+    bool ok_ = false;
+    bool wide_ok_ = false;
+};
+
+// The table, built on first use (thread-safe).
+const LowerTable& RootLowerTable();
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_UNICODE_INTERNAL_LOWERTABLE_H
