@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/LowerReference.h"
 #include "support/TestData.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/unicode/internal/LowerFast.h"
@@ -30,21 +32,9 @@ namespace {
 
 // ICU's full lower-casing of well-formed UTF-8 `text`, through UTF-16, whole.
 std::string Oracle(const std::string& text, const char* locale) {
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n16 = 0;
-    std::vector<UChar> src(text.size() + 1), low(3 * text.size() + 8);
-    u_strFromUTF8(src.data(), static_cast<int32_t>(src.size()), &n16, text.data(),
-                  static_cast<int32_t>(text.size()), &err);
-    EXPECT_TRUE(U_SUCCESS(err)) << "oracle given ill-formed text";
-    const int32_t n_low =
-        u_strToLower(low.data(), static_cast<int32_t>(low.size()), src.data(), n16, locale, &err);
-    EXPECT_TRUE(U_SUCCESS(err));
-    std::string out(4 * static_cast<std::size_t>(n_low) + 4, '\0');
-    int32_t n8 = 0;
-    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &n8, low.data(), n_low, &err);
-    EXPECT_TRUE(U_SUCCESS(err));
-    out.resize(static_cast<std::size_t>(n8));
-    return out;
+    const std::optional<std::string> want = test::ReferenceLower(text, locale);
+    EXPECT_TRUE(want.has_value()) << "oracle given ill-formed text";
+    return want.value_or(text);
 }
 
 std::string Utf8(UChar32 c) {
@@ -419,7 +409,7 @@ TEST_P(LowerKernelTest, MatchesReference) {
             for (const std::string& p : {pieces[0], pieces[2], pieces[6], pieces[7]}) {
                 std::string text(len, 'X');
                 text.insert(at, p);
-                ASSERT_EQ(LowerWith(GetParam(), text, ""), LowerWithIcu(text, "")) << Hex(text);
+                ASSERT_EQ(LowerWith(GetParam(), text, ""), Oracle(text, "")) << Hex(text);
             }
         }
     }
@@ -437,7 +427,7 @@ TEST_P(LowerKernelTest, MatchesReference) {
         for (const char* locale : {"", "tr", "lt"}) {
             const auto exact = ExactCopy(text);
             ASSERT_EQ(LowerWith(GetParam(), std::string_view(exact.get(), text.size()), locale),
-                      LowerWithIcu(text, locale))
+                      Oracle(text, locale))
                 << locale << " " << Hex(text);
         }
     }
@@ -502,7 +492,7 @@ TEST_P(LowerKernelTest, SigmaInBlocksMatchesReference) {
             for (const std::string& text :
                  {head + x + sigma + tail, head + "A" + sigma + x + tail,
                   head + pad + x + sigma + x + pad + tail, head + sigma + x + tail}) {
-                ASSERT_EQ(LowerWith(GetParam(), text, ""), LowerWithIcu(text, "")) << Hex(text);
+                ASSERT_EQ(LowerWith(GetParam(), text, ""), Oracle(text, "")) << Hex(text);
             }
         }
     }
