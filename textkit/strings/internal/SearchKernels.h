@@ -1,34 +1,20 @@
-// textkit/strings/internal/SearchKernels.h: substring search for contains and replace.
+// textkit/strings/internal/SearchKernels.h: the substring-search kernel table and the choice of
+// a needle's filter bytes.
 //
-// A search kernel finds the first occurrence of a needle of at least one byte in a haystack.
 // The rows are ordered from the most to the least demanding; the last row needs nothing.
-//
-// This header is included by files built with wide instruction-set flags: it must stay free of
-// templates, inline functions and standard-library containers.
+// Portable code only: the kernels themselves include SearchKernelFns.h.
 #ifndef TEXTKIT_STRINGS_INTERNAL_SEARCHKERNELS_H
 #define TEXTKIT_STRINGS_INTERNAL_SEARCHKERNELS_H
 
 #include <cstddef>
 
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/strings/internal/SearchKernelFns.h"
+
 namespace textkit::internal {
 
-constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
-
-// Needles longer than this are searched with the C library's memmem, whose time is linear in
-// the haystack for any needle; the kernels' candidate checks could otherwise cost up to the
-// needle's length at every position of an adversarial haystack.
-constexpr std::size_t kLongNeedle = 256;
-
-// The position of the first occurrence of needle[0, m) in hay[0, n), or kNotFound.
-// REQUIRES: m >= 1
-using FindFn = std::size_t (*)(const char* hay, std::size_t n, const char* needle, std::size_t m);
-
-// The positions of the first matches of needle[0, m) in hay[0, n), left to right and without
-// overlap (a match starts at or after the end of the one before), written to hits[0, k) for
-// k <= cap; returns k. When k < cap there are no further matches; otherwise the search goes on
-// from hits[cap - 1] + m. Replacement uses it to find many close matches in one call.
-// REQUIRES: m >= 1, cap >= 1
-using FindAllFn = std::size_t (*)(const char* hay, std::size_t n, const char* needle, std::size_t m,
+using FindFn = std::size_t (*)(const char* hay, std::size_t n, const SearchNeedle& needle);
+using FindAllFn = std::size_t (*)(const char* hay, std::size_t n, const SearchNeedle& needle,
                                   std::size_t* hits, std::size_t cap);
 
 struct SearchKernel {
@@ -38,19 +24,22 @@ struct SearchKernel {
     FindAllFn findAll;
 };
 
-// memchr for the first byte, then a comparison of the rest.
-std::size_t FindScalar(const char* hay, std::size_t n, const char* needle, std::size_t m);
-std::size_t FindAllScalar(const char* hay, std::size_t n, const char* needle, std::size_t m,
-                          std::size_t* hits, std::size_t cap);
-// Compares the first and the last byte of the needle with 32 positions at once.
-std::size_t FindAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m);
-std::size_t FindAllAvx2(const char* hay, std::size_t n, const char* needle, std::size_t m,
-                        std::size_t* hits, std::size_t cap);
+inline constexpr SearchKernel kSearchKernels[] = {
+    {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kAvx2 | kBmi1, FindAvx512,
+     FindAllAvx512},
+    {"avx2", kAvx2 | kBmi1, FindAvx2, FindAllAvx2},
+    {"sse41", kSsse3 | kSse41, FindSse41, FindAllSse41},
+    {"scalar", 0, FindScalar, FindAllScalar},
+};
 
-constexpr std::size_t kSearchKernelCount = 2;
-extern const SearchKernel kSearchKernels[kSearchKernelCount];
-
+// The row chosen for this CPU, once per process.
 const SearchKernel& ActiveSearchKernel();
+
+// The needle bytes[0, size) with its filter bytes chosen: the byte that is rarest in typical
+// text (prose, markup, source code, UTF-8 of any script), and the rarest of the others with a
+// different value (or, in a needle of one repeated byte, the last byte).
+// REQUIRES: size >= 1
+SearchNeedle MakeSearchNeedle(const char* bytes, std::size_t size);
 
 }  // namespace textkit::internal
 
