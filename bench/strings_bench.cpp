@@ -1,10 +1,12 @@
 // Text operations at 1 KiB and 1 MiB, with the memcpy baseline and the same work done by Abseil
 // and Boost where they are installed. Throughput counts the bytes of the input text.
 #include <algorithm>
+#include <iterator>
 #include <list>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchCommon.h"
@@ -85,6 +87,49 @@ std::string DenseMatches(std::size_t n) {
     while (s.size() < n) {
         s += Letters(rng, 1 + rng() % 5);
         s += ", ";
+    }
+    s.resize(n);
+    return s;
+}
+
+// English-like prose: sentences of common words with capitals, commas, full stops and a line
+// break now and then; `mark` stands in it about every 4 KiB, as placeholders stand in a
+// template or paragraph ends in markup.
+std::string Prose(std::size_t n, const char* mark) {
+    static const char* const kWords[] = {
+        "the",     "of",      "and",   "to",     "in",     "is",      "was",   "that",    "for",
+        "it",      "with",    "as",    "his",    "on",     "be",      "at",    "by",      "had",
+        "not",     "are",     "but",   "from",   "or",     "have",    "an",    "they",    "which",
+        "one",     "you",     "were",  "her",    "all",    "she",     "there", "would",   "their",
+        "we",      "him",     "been",  "has",    "when",   "who",     "will",  "more",    "no",
+        "if",      "out",     "so",    "said",   "what",   "up",      "its",   "about",   "into",
+        "than",    "them",    "can",   "only",   "other",  "new",     "some",  "could",   "time",
+        "these",   "two",     "may",   "then",   "do",     "first",   "any",   "my",      "now",
+        "such",    "like",    "our",   "over",   "man",    "me",      "even",  "most",    "made",
+        "after",   "also",    "did",   "many",   "before", "must",    "years", "where",   "much",
+        "your",    "way",     "well",  "down",   "should", "because", "each",  "just",    "those",
+        "people",  "how",     "too",   "little", "state",  "good",    "very",  "make",    "world",
+        "still",   "own",     "see",   "men",    "work",   "long",    "get",   "here",    "between",
+        "both",    "life",    "being", "under",  "never",  "day",     "same",  "another", "know",
+        "while",   "last",    "might", "us",     "great",  "old",     "year",  "off",     "come",
+        "since",   "against", "go",    "came",   "right",  "used",    "take",  "three",   "house",
+        "morning", "letter"};
+    std::mt19937 rng(12);
+    std::string s;
+    std::size_t next_mark = 2048 + rng() % 4096;
+    while (s.size() < n) {
+        const std::size_t words = 5 + rng() % 16;
+        for (std::size_t w = 0; w < words; ++w) {
+            std::string word = kWords[rng() % std::size(kWords)];
+            if (w == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            s += word;
+            if (s.size() >= next_mark) {
+                s += ' ';
+                s += mark;
+                next_mark = s.size() + 3072 + rng() % 2048;
+            }
+            s += w + 1 == words ? (rng() % 6 == 0 ? ".\n" : ". ") : (rng() % 9 == 0 ? ", " : " ");
+        }
     }
     s.resize(n);
     return s;
@@ -297,13 +342,73 @@ void BM_contains(benchmark::State& state) {
     Count(state, s.size());
 }
 
+void BM_string_view_find(benchmark::State& state) {
+    state.SetLabel("contains");
+    const std::string s = RareMatches(Size(state));
+    const std::string_view text = s;
+    for (auto _ : state) benchmark::DoNotOptimize(text.find("needles") != text.npos);
+    Count(state, s.size());
+}
+
+// Needles that are absent from prose, the first starting with a rare byte as templates and
+// markup do, the second with a common letter (its other bytes rare), the third all common.
+const char* const kAbsentNeedles[] = {"${users}", "e{{x}}", "theirs were"};
+
+void BM_contains_prose(benchmark::State& state) {
+    const std::string s = Prose(Size(state), "${user}"), part = kAbsentNeedles[state.range(1)];
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::contains(s, part));
+    Count(state, s.size());
+}
+
+void BM_string_view_find_prose(benchmark::State& state) {
+    state.SetLabel("contains_prose");
+    const std::string s = Prose(Size(state), "${user}"), part = kAbsentNeedles[state.range(1)];
+    const std::string_view text = s;
+    for (auto _ : state) benchmark::DoNotOptimize(text.find(part) != text.npos);
+    Count(state, s.size());
+}
+
+// A short text and a prefix of 8 bytes, as a caller testing keys or lines has them.
+void BM_beginsWith_short(benchmark::State& state) {
+    const std::string s = Prose(Size(state), "${user}"), prefix = s.substr(0, 8);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(StringUtils::beginsWith(s, prefix));
+    }
+    Count(state, s.size());
+}
+
+void BM_string_view_starts_with(benchmark::State& state) {
+    state.SetLabel("beginsWith_short");
+    const std::string s = Prose(Size(state), "${user}"), prefix = s.substr(0, 8);
+    const std::string_view text = s;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(text.starts_with(prefix));
+    }
+    Count(state, s.size());
+}
+
 #if defined(TEXTKIT_HAVE_ABSL)
 void BM_absl_StrContains(benchmark::State& state) {
     const std::string s = RareMatches(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(absl::StrContains(s, "needles"));
     Count(state, s.size());
 }
+
+void BM_absl_StrContains_prose(benchmark::State& state) {
+    state.SetLabel("contains_prose");
+    const std::string s = Prose(Size(state), "${user}"), part = kAbsentNeedles[state.range(1)];
+    for (auto _ : state) benchmark::DoNotOptimize(absl::StrContains(s, part));
+    Count(state, s.size());
+}
 #endif
+
+void AbsentNeedleArgs(benchmark::internal::Benchmark* b) {
+    for (std::int64_t size : {std::int64_t{64}, kKiB, kMiB}) {
+        for (std::int64_t c = 0; c < 3; ++c) b->Args({size, c});
+    }
+}
 
 // ---- replace ----------------------------------------------------------------------------------
 
@@ -352,6 +457,33 @@ void BM_boost_replace_all_copy(benchmark::State& state) {
 }
 #endif
 
+// Template and markup needles in prose, one about every 4 KiB, each with the replacement a
+// caller would give it.
+const ReplaceCase kTemplateCases[] = {
+    {[](std::size_t n) { return Prose(n, "${user}"); }, "${user}", "someone@example.org"},
+    {[](std::size_t n) { return Prose(n, "{{name}}"); }, "{{name}}", "a reader"},
+    {[](std::size_t n) { return Prose(n, "fish & chips"); }, "&", "&amp;"},
+    {[](std::size_t n) { return Prose(n, "</p>"); }, "</p>", "</p>\n"},
+};
+
+void BM_replace_template(benchmark::State& state) {
+    const ReplaceCase& c = kTemplateCases[state.range(1)];
+    const std::string s = c.text(Size(state)), from = c.from, to = c.to;
+    state.SetLabel(from);
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::replace(s, from, to));
+    Count(state, s.size());
+}
+
+#if defined(TEXTKIT_HAVE_ABSL)
+void BM_absl_StrReplaceAll_template(benchmark::State& state) {
+    const ReplaceCase& c = kTemplateCases[state.range(1)];
+    const std::string s = c.text(Size(state));
+    state.SetLabel(c.from);
+    for (auto _ : state) benchmark::DoNotOptimize(absl::StrReplaceAll(s, {{c.from, c.to}}));
+    Count(state, s.size());
+}
+#endif
+
 // Case 0 and 1: rare matches (shorter, longer replacement); 2 and 3: dense matches.
 void ReplaceArgs(benchmark::internal::Benchmark* b) {
     for (std::int64_t size : {kKiB, kMiB}) {
@@ -373,8 +505,14 @@ BENCHMARK(BM_trimEnd)->TEXTKIT_SIZES;
 BENCHMARK(BM_beginsWith)->TEXTKIT_SIZES;
 BENCHMARK(BM_endsWith)->TEXTKIT_SIZES;
 BENCHMARK(BM_contains)->TEXTKIT_SIZES;
+BENCHMARK(BM_string_view_find)->TEXTKIT_SIZES;
+BENCHMARK(BM_contains_prose)->Apply(AbsentNeedleArgs);
+BENCHMARK(BM_string_view_find_prose)->Apply(AbsentNeedleArgs);
+BENCHMARK(BM_beginsWith_short)->Arg(64);
+BENCHMARK(BM_string_view_starts_with)->Arg(64);
 BENCHMARK(BM_replace_byte)->TEXTKIT_SIZES;
 BENCHMARK(BM_replace)->Apply(ReplaceArgs);
+BENCHMARK(BM_replace_template)->Apply(ReplaceArgs);
 #if defined(TEXTKIT_HAVE_ABSL)
 BENCHMARK(BM_absl_StrSplit)->TEXTKIT_SIZES;
 BENCHMARK(BM_absl_StrSplit_StripAsciiWhitespace)->TEXTKIT_SIZES;
@@ -384,6 +522,8 @@ BENCHMARK(BM_absl_StripAsciiWhitespace)->TEXTKIT_SIZES;
 BENCHMARK(BM_absl_StripTrailingAsciiWhitespace)->TEXTKIT_SIZES;
 BENCHMARK(BM_absl_StrContains)->TEXTKIT_SIZES;
 BENCHMARK(BM_absl_StrReplaceAll)->Apply(ReplaceArgs);
+BENCHMARK(BM_absl_StrContains_prose)->Apply(AbsentNeedleArgs);
+BENCHMARK(BM_absl_StrReplaceAll_template)->Apply(ReplaceArgs);
 #endif
 #if defined(TEXTKIT_HAVE_BOOST)
 BENCHMARK(BM_boost_split)->TEXTKIT_SIZES;

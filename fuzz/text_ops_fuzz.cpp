@@ -133,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string chars = in.shortString();
     const std::string from = in.shortString();
     const std::string to = in.shortString();
+    const std::size_t filterPick = in.byte();
     const std::string s = in.rest();
 
     FUZZ_CHECK(StringUtils::trim(s, chars) == RefTrim(s, chars));
@@ -176,13 +177,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                RefReplaceChar(s, delimiter, keyValueDelimiter));
     FUZZ_CHECK(StringUtils::replace(s, from, to) == RefReplace(s, from, to));
 
+    // Every kernel row, with the filter bytes MakeSearchNeedle picks and with two the input
+    // picks, finds the first match and all matches without overlap.
     using namespace textkit::internal;
     ForEachSupportedKernel(kSearchKernels, [&](const SearchKernel& kernel) {
         for (const std::string& needle : {from, to, chars}) {
             if (needle.empty()) continue;
-            const std::size_t expectedAt = RefFind(s, needle);
-            const std::size_t at = kernel.find(s.data(), s.size(), needle.data(), needle.size());
-            FUZZ_CHECK(at == (expectedAt == std::string::npos ? kNotFound : expectedAt));
+            const std::size_t m = needle.size();
+            SearchNeedle chosen = MakeSearchNeedle(needle.data(), m);
+            if (m >= 2) {
+                chosen.rare = filterPick % m;
+                chosen.second = (chosen.rare + 1 + filterPick / 7 % (m - 1)) % m;
+            }
+            for (const SearchNeedle& plan : {MakeSearchNeedle(needle.data(), m), chosen}) {
+                const std::size_t expectedAt = RefFind(s, needle);
+                const std::size_t at = kernel.find(s.data(), s.size(), plan);
+                FUZZ_CHECK(at == (expectedAt == std::string::npos ? kNotFound : expectedAt));
+                std::vector<std::size_t> want, got;
+                for (std::size_t w = s.find(needle); w != std::string::npos;
+                     w = s.find(needle, w + m)) {
+                    want.push_back(w);
+                }
+                std::size_t hits[3];
+                for (std::size_t pos = 0;;) {
+                    const std::size_t k =
+                        kernel.findAll(s.data() + pos, s.size() - pos, plan, hits, 3);
+                    for (std::size_t j = 0; j < k; ++j) got.push_back(pos + hits[j]);
+                    if (k < 3) break;
+                    pos += hits[2] + m;
+                }
+                FUZZ_CHECK(got == want);
+            }
         }
     });
 

@@ -5,6 +5,8 @@
 // and the long-match paths that short cases miss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -278,55 +280,154 @@ TEST(PrefixSuffixContains, Cases) {
     }
 }
 
-// Every search kernel, on exact-size heap buffers, against the position-by-position search. A
-// two-letter alphabet makes near matches (same first and last byte) common.
-TEST(SearchKernels, AgainstReference) {
-    using namespace textkit::internal;
-    using textkit::test::FindReference;
-    std::mt19937 rng(4);
-    ForEachSupportedKernel(kSearchKernels, [&](const SearchKernel& kernel) {
-        SCOPED_TRACE(kernel.name);
-        for (int round = 0; round < 20000; ++round) {
-            // Every 50th round has a needle long enough for the memmem path.
-            const bool long_needle = round % 50 == 0;
-            const std::size_t n = long_needle ? 300 + rng() % 2000 : rng() % 200;
-            const std::size_t m = long_needle ? kLongNeedle + 1 + rng() % 300 : 1 + rng() % 40;
-            std::string hay = RandomText(rng, n, round % 3 ? "ab" : "ab\x80\xff");
-            if (long_needle && rng() % 2) {
-                // A periodic haystack: the needle, cut from it, occurs again and again.
-                const std::string unit = RandomText(rng, 1 + rng() % 5, "ab");
-                for (std::size_t i = 0; i < n; ++i) hay[i] = unit[i % unit.size()];
-            }
-            std::string needle = RandomText(rng, m, "ab");
-            if (n >= m && rng() % 2) needle = hay.substr(rng() % (n - m + 1), m);
-            auto h = std::make_unique<char[]>(n);
-            auto nd = std::make_unique<char[]>(m);
-            std::copy(hay.begin(), hay.end(), h.get());
-            std::copy(needle.begin(), needle.end(), nd.get());
-            ASSERT_EQ(kernel.find(h.get(), n, nd.get(), m), FindReference(h.get(), n, nd.get(), m))
-                << hay << " / " << needle;
+// ---- Search kernels ---------------------------------------------------------------------------
 
-            // All matches, in batches of a random size, against repeated reference searches.
-            std::vector<std::size_t> want;
-            for (std::size_t at = 0;;) {
-                const std::size_t hit = FindReference(h.get() + at, n - at, nd.get(), m);
-                if (hit == kNotFound) break;
-                want.push_back(at + hit);
-                at += hit + m;
-            }
-            const std::size_t cap = 1 + rng() % 8;
-            std::vector<std::size_t> got, batch(cap);
-            for (std::size_t at = 0;;) {
-                const std::size_t k =
-                    kernel.findAll(h.get() + at, n - at, nd.get(), m, batch.data(), cap);
-                ASSERT_LE(k, cap);
-                for (std::size_t j = 0; j < k; ++j) got.push_back(at + batch[j]);
-                if (k < cap) break;
-                at += batch[cap - 1] + m;
-            }
-            ASSERT_EQ(got, want) << hay << " / " << needle;
+// Each row of the search kernel table in turn; rows this CPU cannot run are skipped.
+class SearchKernelTest : public ::testing::TestWithParam<std::size_t> {
+  protected:
+    void SetUp() override {
+        if (!textkit::internal::CpuSupports(kernel().required)) {
+            GTEST_SKIP() << "CPU lacks " << kernel().name;
         }
-    });
+    }
+    static const textkit::internal::SearchKernel& kernel() {
+        return textkit::internal::kSearchKernels[GetParam()];
+    }
+
+    // The kernel's first match and its batched matches on exact-size heap copies of `hay` and
+    // `needle`, with the filter bytes at `rare` and `second` and the rare byte scanned alone
+    // first or not, against the reference.
+    static void ExpectSame(const std::string& hay, const std::string& needle, std::size_t rare,
+                           std::size_t second, bool scan, std::size_t cap) {
+        using namespace textkit::internal;
+        using textkit::test::FindReference;
+        const std::size_t n = hay.size(), m = needle.size();
+        auto h = std::make_unique<char[]>(n);
+        auto nd = std::make_unique<char[]>(m);
+        std::copy(hay.begin(), hay.end(), h.get());
+        std::copy(needle.begin(), needle.end(), nd.get());
+        const SearchNeedle plan{nd.get(), m, rare, second, scan};
+        ASSERT_EQ(kernel().find(h.get(), n, plan), FindReference(h.get(), n, nd.get(), m))
+            << "'" << hay << "' / '" << needle << "' rare " << rare << " second " << second
+            << " scan " << scan;
+
+        std::vector<std::size_t> want;
+        for (std::size_t at = 0;;) {
+            const std::size_t hit = FindReference(h.get() + at, n - at, nd.get(), m);
+            if (hit == kNotFound) break;
+            want.push_back(at + hit);
+            at += hit + m;
+        }
+        std::vector<std::size_t> got, batch(cap);
+        for (std::size_t at = 0;;) {
+            const std::size_t k = kernel().findAll(h.get() + at, n - at, plan, batch.data(), cap);
+            ASSERT_LE(k, cap);
+            for (std::size_t j = 0; j < k; ++j) got.push_back(at + batch[j]);
+            if (k < cap) break;
+            at += batch[cap - 1] + m;
+        }
+        ASSERT_EQ(got, want) << "'" << hay << "' / '" << needle << "' cap " << cap;
+    }
+};
+
+// Random haystacks over small alphabets, so near matches are common; the needle random or cut
+// from the haystack; the filter bytes where MakeSearchNeedle puts them and anywhere else.
+TEST_P(SearchKernelTest, RandomAgainstReference) {
+    using namespace textkit::internal;
+    std::mt19937 rng(4);
+    const std::string alphabets[] = {"ab", "ab\x80\xff", "etaoin ,.${}<>&"};
+    for (int round = 0; round < 20000; ++round) {
+        // Every 50th round has a needle long enough for the memmem path.
+        const bool long_needle = round % 50 == 0;
+        const std::size_t n = long_needle ? 300 + rng() % 2000 : rng() % 300;
+        const std::size_t m = long_needle ? kLongNeedle + 1 + rng() % 300 : 1 + rng() % 40;
+        const std::string& alphabet = alphabets[round % 3];
+        std::string hay = RandomText(rng, n, alphabet);
+        if (long_needle && rng() % 2) {
+            // A periodic haystack: the needle, cut from it, occurs again and again.
+            const std::string unit = RandomText(rng, 1 + rng() % 5, "ab");
+            for (std::size_t i = 0; i < n; ++i) hay[i] = unit[i % unit.size()];
+        }
+        std::string needle = RandomText(rng, m, alphabet);
+        if (n >= m && rng() % 2) needle = hay.substr(rng() % (n - m + 1), m);
+        SearchNeedle plan = MakeSearchNeedle(needle.data(), m);
+        if (m >= 2 && round % 2) {
+            plan.rare = rng() % m;
+            plan.second = (plan.rare + 1 + rng() % (m - 1)) % m;
+        }
+        ExpectSame(hay, needle, plan.rare, plan.second, round % 4 < 2, 1 + rng() % 8);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A needle planted at every offset of haystacks around the block sizes, among near misses that
+// differ from it in one byte (the first, the last, or a filter byte).
+TEST_P(SearchKernelTest, NeedleAtEveryOffset) {
+    using namespace textkit::internal;
+    std::mt19937 rng(5);
+    const std::string needles[] = {"&",
+                                   "${user}",
+                                   "</p>",
+                                   "needle",
+                                   "ab",
+                                   "{{name}}",
+                                   "eeeeeeeeeeeeeeeeeeeeeeee",
+                                   "the long and winding road"};
+    for (const std::string& needle : needles) {
+        const std::size_t m = needle.size();
+        const SearchNeedle plan = MakeSearchNeedle(needle.data(), m);
+        for (std::size_t n : {m, m + 1, std::size_t{31}, std::size_t{64}, std::size_t{65},
+                              std::size_t{130}, std::size_t{200}}) {
+            if (n < m) continue;
+            for (std::size_t at = 0; at + m <= n; ++at) {
+                std::string hay = RandomText(rng, n, "etaoin ");
+                // Near misses first, then the needle, which may overwrite some of them.
+                for (std::size_t miss = 0; miss + m <= n; miss += m + rng() % 7) {
+                    std::string near = needle;
+                    const std::size_t spoil[] = {0, m - 1, plan.rare, plan.second};
+                    near[spoil[rng() % 4]] ^= 0x01;
+                    hay.replace(miss, m, near);
+                }
+                hay.replace(at, m, needle);
+                for (bool scan : {false, true}) {
+                    ExpectSame(hay, needle, plan.rare, plan.second, scan, 1 + at % 3);
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+std::string SearchKernelName(const ::testing::TestParamInfo<std::size_t>& info) {
+    return textkit::internal::kSearchKernels[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllKernels, SearchKernelTest,
+    ::testing::Range<std::size_t>(0, std::size(textkit::internal::kSearchKernels)),
+    SearchKernelName);
+
+// The filter bytes are the needle's rarest in typical text, two different bytes where there are.
+TEST(SearchNeedle, FilterBytesAreTheRarest) {
+    using textkit::internal::MakeSearchNeedle;
+    struct Case {
+        std::string needle;
+        char rare, second;
+    };
+    const Case cases[] = {
+        {"${user}", '$', '{'}, {"</p>", '<', '>'}, {"needle", 'l', 'd'},
+        {"the Zoo", 'Z', 'h'}, {"a&b", '&', 'b'},  {"\xd0\xbf\xd1\x80", '\xbf', '\x80'},
+        {"aaaa", 'a', 'a'},    {"x", 'x', 'x'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        const auto plan = MakeSearchNeedle(c.needle.data(), c.needle.size());
+        EXPECT_EQ(c.needle[plan.rare], c.rare);
+        EXPECT_EQ(c.needle[plan.second], c.second);
+        if (c.needle.size() >= 2) {
+            EXPECT_NE(plan.rare, plan.second);
+        }
+    }
 }
 
 // ---- Replacement ------------------------------------------------------------------------------
@@ -366,10 +467,12 @@ TEST(ReplaceSubstring, Cases) {
 
 TEST(ReplaceSubstring, RandomTextAgainstPlainReplace) {
     // Up to 3000 bytes with matches every few bytes: more matches than the growing path
-    // remembers, so its count-then-write branch runs too.
+    // keeps, so that it searches again after the last one kept; every tenth text is long
+    // enough to keep several batches of matches.
     std::mt19937 rng(5);
     for (int round = 0; round < 1500; ++round) {
-        const std::string s = RandomText(rng, rng() % 3000, "abc");
+        const std::size_t n = round % 10 == 0 ? 20000 + rng() % 20000 : rng() % 3000;
+        const std::string s = RandomText(rng, n, "abc");
         const std::string from = RandomText(rng, 1 + rng() % 4, "abc");
         const std::string to = RandomText(rng, rng() % 7, "abcd");
         ASSERT_EQ(StringUtils::replace(s, from, to), PlainReplace(s, from, to))

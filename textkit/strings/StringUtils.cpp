@@ -18,6 +18,7 @@
 #endif
 
 #include "textkit/strings/internal/SearchKernels.h"
+#include "textkit/strings/internal/SearchMatch.h"
 #include "textkit/strings/internal/StringBuilding.h"
 
 namespace {
@@ -118,7 +119,9 @@ inline void ForEachByte(const char* p, std::size_t n, char c, Visit&& visit) {
 }
 
 // How many match positions substring replacement asks a search kernel for at a time.
-constexpr std::size_t kReplaceBatch = 256;
+constexpr std::size_t kReplaceBatch = 512;
+// How much text replacement searches before it copies what it has searched.
+constexpr std::size_t kReplaceWindow = 8 * 1024;
 
 // Writes the result of a substring replacement, one batch of matches at a time.
 class ReplaceWriter {
@@ -327,8 +330,22 @@ bool StringUtils::endsWith(const std::string& s, const std::string& suffix) {
 
 bool StringUtils::contains(const std::string& s, const std::string& part) {
     if (part.empty()) return true;
-    return textkit::internal::ActiveSearchKernel().find(
-               s.data(), s.size(), part.data(), part.size()) != textkit::internal::kNotFound;
+    if (part.size() > s.size()) return false;
+    using namespace textkit::internal;
+    const SearchNeedle needle = MakeSearchNeedle(part.data(), part.size());
+    // A rare byte is looked for here first, without the kernel call: short texts and texts
+    // without that byte are settled by memchr alone.
+    std::size_t from = 0;
+    if (needle.scanRareByte && needle.size <= kLongNeedle) {
+        const std::size_t starts = s.size() - part.size() + 1;
+        bool found = false;
+        ScanRareByte(s.data(), starts, needle, &from, [&](std::size_t) {
+            found = true;
+            return starts;
+        });
+        if (found || from == starts) return found;
+    }
+    return ActiveSearchKernel().find(s.data() + from, s.size() - from, needle) != kNotFound;
 }
 
 std::string StringUtils::replace(const std::string& s, char from, char to) {
@@ -342,52 +359,70 @@ std::string StringUtils::replace(const std::string& s, char from, char to) {
 
 std::string StringUtils::replace(const std::string& s, const std::string& from,
                                  const std::string& to) {
+    using textkit::internal::SearchNeedle;
     const std::size_t n = s.size(), m = from.size(), t = to.size();
     if (m == 0 || m > n) return s;
     const textkit::internal::FindAllFn find_all = textkit::internal::ActiveSearchKernel().findAll;
+    const SearchNeedle needle = textkit::internal::MakeSearchNeedle(from.data(), m);
     // Matches are found in batches, left to right and without overlap. Text that has been
     // inserted is never searched, so every search runs over the original.
     std::size_t hits[kReplaceBatch];
     const ReplaceWriter writer(s, to);
+    // Writes the matches from `at` to the end, searching batch by batch.
+    auto write_rest = [&](char* dst, std::size_t cap, std::size_t at, std::size_t o) {
+        for (;;) {
+            const std::size_t k = find_all(s.data() + at, n - at, needle, hits, kReplaceBatch);
+            writer.Batch(dst, cap, hits, k, at, m, &at, &o);
+            if (k < kReplaceBatch) break;
+        }
+        return writer.Tail(dst, at, o);
+    };
 
     if (t <= m) {
-        // The result is never longer than `s`: one pass into a buffer of that size.
+        // The result is never longer than `s`: one pass into a buffer of that size. The text is
+        // searched a window at a time and each window copied right after, while it is still in
+        // the nearest cache.
         return MakeString(n, [&](char* dst) {
             std::size_t at = 0, o = 0;
-            for (;;) {
-                const std::size_t k =
-                    find_all(s.data() + at, n - at, from.data(), m, hits, kReplaceBatch);
-                writer.Batch(dst, n, hits, k, at, m, &at, &o);
-                if (k < kReplaceBatch) break;
+            for (std::size_t pos = 0; pos + m <= n;) {
+                // The matches that start in [pos, pos + kReplaceWindow).
+                const std::size_t len = std::min(n - pos, kReplaceWindow + m - 1);
+                const std::size_t k = find_all(s.data() + pos, len, needle, hits, kReplaceBatch);
+                writer.Batch(dst, n, hits, k, pos, m, &at, &o);
+                pos = k == kReplaceBatch ? at : std::max(at, pos + kReplaceWindow);
             }
             return writer.Tail(dst, at, o);
         });
     }
 
-    // The result grows: count the matches first, so that it is allocated once. With less than
-    // one batch of matches, the text is searched once.
-    const std::size_t first = find_all(s.data(), n, from.data(), m, hits, kReplaceBatch);
-    std::size_t total = first;
-    for (std::size_t at = 0, k = first; k == kReplaceBatch;) {
-        at += hits[kReplaceBatch - 1] + m;
-        k = find_all(s.data() + at, n - at, from.data(), m, hits, kReplaceBatch);
-        total += k;
+    // The result grows: find the matches first, so that it is allocated once. The positions
+    // are kept (in `hits`, or beyond one batch in `kept`, up to half the text's size in
+    // memory), so that the writing pass searches again only after the last one kept.
+    std::size_t total = find_all(s.data(), n, needle, hits, kReplaceBatch);
+    std::vector<std::size_t> kept;
+    if (total == kReplaceBatch) {
+        const std::size_t keep_limit = n / (2 * sizeof(std::size_t));
+        kept.assign(hits, hits + total);
+        for (std::size_t at = hits[total - 1] + m, k = total; k == kReplaceBatch;) {
+            k = find_all(s.data() + at, n - at, needle, hits, kReplaceBatch);
+            if (kept.size() == total && kept.size() + k <= keep_limit) {
+                for (std::size_t j = 0; j < k; ++j) kept.push_back(at + hits[j]);
+            }
+            total += k;
+            if (k > 0) at += hits[k - 1] + m;
+        }
     }
     const std::size_t growth = t - m;
     if (total > (static_cast<std::size_t>(-1) - n) / growth) throw std::bad_alloc();
     const std::size_t size = n + total * growth;
     return MakeString(size, [&](char* dst) {
         std::size_t at = 0, o = 0;
-        if (total < kReplaceBatch) {
-            writer.Batch(dst, size, hits, total, 0, m, &at, &o);  // still in `hits`
-        } else {
-            for (;;) {
-                const std::size_t k =
-                    find_all(s.data() + at, n - at, from.data(), m, hits, kReplaceBatch);
-                writer.Batch(dst, size, hits, k, at, m, &at, &o);
-                if (k < kReplaceBatch) break;
-            }
+        if (kept.empty()) {
+            writer.Batch(dst, size, hits, total, 0, m, &at, &o);  // all of them, still in `hits`
+            return writer.Tail(dst, at, o);
         }
-        return writer.Tail(dst, at, o);
+        writer.Batch(dst, size, kept.data(), kept.size(), 0, m, &at, &o);
+        if (kept.size() == total) return writer.Tail(dst, at, o);
+        return write_rest(dst, size, at, o);
     });
 }

@@ -29,6 +29,9 @@ struct SearchNeedle {
     std::size_t size;
     std::size_t rare;    // the byte the scan looks for
     std::size_t second;  // the byte that must match as well
+    // The rare byte is rare enough in typical text that looking for it alone, with memchr,
+    // beats the two-byte filter. The kernels fall back to the filter when it turns out common.
+    bool scanRareByte;
 };
 
 // The position of the first occurrence of the needle in hay[0, n), or kNotFound.

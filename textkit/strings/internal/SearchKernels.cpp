@@ -17,8 +17,8 @@ namespace {
 constexpr std::array<std::uint8_t, 256> MakeByteCommonness() {
     std::array<std::uint8_t, 256> t{};
     // Per ten thousand letters, a to z.
-    constexpr int kLetters[26] = {817, 149, 278, 425, 1270, 223, 202, 609, 697, 15, 77, 403, 241,
-                                  675, 751, 193, 10,  599, 633, 906, 276, 98,  236, 15, 197, 7};
+    constexpr int kLetters[26] = {817, 149, 278, 425, 1270, 223, 202, 609, 697, 15,  77, 403, 241,
+                                  675, 751, 193, 10,  599,  633, 906, 276, 98,  236, 15, 197, 7};
     for (int i = 0; i < 26; ++i) {
         // 80% of the bytes are letters; the space (about 17%) is 255.
         const int lower = kLetters[i] * 8 * 255 / (10 * 1700);
@@ -36,23 +36,27 @@ constexpr std::array<std::uint8_t, 256> MakeByteCommonness() {
     for (char c : {'"', '\'', '-'}) t[static_cast<std::size_t>(c)] = 5;
     for (char c : {'(', ')', ':', ';', '/', '_', '='}) t[static_cast<std::size_t>(c)] = 3;
     for (char c : {'!', '?', '*', '+'}) t[static_cast<std::size_t>(c)] = 2;
-    for (char c : {'$', '{', '}', '<', '>', '&', '%', '#', '@', '[', ']', '\\', '|', '^', '~',
-                   '`'}) {
+    for (char c :
+         {'$', '{', '}', '<', '>', '&', '%', '#', '@', '[', ']', '\\', '|', '^', '~', '`'}) {
         t[static_cast<std::size_t>(c)] = 1;
     }
     for (int b = 0x80; b <= 0xBF; ++b) t[static_cast<std::size_t>(b)] = 8;
     for (int b = 0xC2; b <= 0xDF; ++b) t[static_cast<std::size_t>(b)] = 4;
     for (int b = 0xE0; b <= 0xEF; ++b) t[static_cast<std::size_t>(b)] = 4;
     for (int b = 0xF0; b <= 0xF4; ++b) t[static_cast<std::size_t>(b)] = 2;
-    t[0xC3] = 10;               // Latin letters with accents
-    t[0xD0] = t[0xD1] = 20;     // Cyrillic
-    t[0xE3] = 10;               // kana and common CJK punctuation
+    t[0xC3] = 10;            // Latin letters with accents
+    t[0xD0] = t[0xD1] = 20;  // Cyrillic
+    t[0xE3] = 10;            // kana and common CJK punctuation
     t[0xE4] = t[0xE5] = t[0xE6] = t[0xE7] = t[0xE8] = t[0xE9] = 6;  // CJK ideographs
     return t;
 }
 constexpr std::array<std::uint8_t, 256> kByteCommonness = MakeByteCommonness();
 
 unsigned Commonness(char c) { return kByteCommonness[static_cast<unsigned char>(c)]; }
+
+// Bytes at most this common (template and markup marks, rare capitals, control bytes) are
+// looked for alone before the two-byte filter is tried.
+constexpr unsigned kScanAloneCommonness = 2;
 
 }  // namespace
 
@@ -62,24 +66,26 @@ const SearchKernel& ActiveSearchKernel() {
 }
 
 SearchNeedle MakeSearchNeedle(const char* bytes, std::size_t size) {
-    SearchNeedle needle{bytes, size, 0, 0};
-    if (size == 1) return needle;
     // Needles above kLongNeedle go to memmem and do not use the filter bytes: look at no more.
     const std::size_t look = size < kLongNeedle ? size : kLongNeedle;
-    std::size_t rare = 0;
+    std::size_t rare = 0, second = kNotFound;
+    unsigned rare_c = Commonness(bytes[0]), second_c = 256;
     for (std::size_t i = 1; i < look; ++i) {
-        if (Commonness(bytes[i]) < Commonness(bytes[rare])) rare = i;
-    }
-    std::size_t second = kNotFound;
-    for (std::size_t i = 0; i < look; ++i) {
-        if (bytes[i] == bytes[rare]) continue;
-        if (second == kNotFound || Commonness(bytes[i]) < Commonness(bytes[second])) second = i;
+        const unsigned c = Commonness(bytes[i]);
+        if (c < rare_c) {
+            // A rarer byte, so a different one: the old rarest becomes the second.
+            second = rare;
+            second_c = rare_c;
+            rare = i;
+            rare_c = c;
+        } else if (c < second_c && bytes[i] != bytes[rare]) {
+            second = i;
+            second_c = c;
+        }
     }
     // One repeated byte: the first and the last.
-    if (second == kNotFound) second = rare == size - 1 ? 0 : size - 1;
-    needle.rare = rare;
-    needle.second = second;
-    return needle;
+    if (second == kNotFound) second = size == 1 ? 0 : size - 1;
+    return SearchNeedle{bytes, size, rare, second, rare_c <= kScanAloneCommonness};
 }
 
 }  // namespace textkit::internal

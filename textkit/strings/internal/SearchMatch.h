@@ -38,6 +38,40 @@ inline bool SameBytes(const char* a, const char* b, std::size_t m) {
     return true;
 }
 
+// How many candidates of the rare byte alone may fail before the search switches to the
+// two-byte filter: a fixed allowance plus one per this many bytes scanned.
+constexpr std::size_t kRareByteAllowance = 16;
+constexpr std::size_t kRareByteSpacing = 256;
+
+// Finds matches among the start positions [*from, starts) of hay by scanning for the rare byte
+// with memchr; calls found(at) for each match, which returns the next start position to look
+// at, or `starts` to stop. Returns when the scan reaches `starts` or when the rare byte turns
+// out too common for it; *from then holds the first start position not yet looked at.
+template <typename Found>
+inline void ScanRareByte(const char* hay, std::size_t starts, const SearchNeedle& needle,
+                         std::size_t* from, Found&& found) {
+    const char* const column = hay + needle.rare;
+    const char rare = needle.bytes[needle.rare];
+    const char second = needle.bytes[needle.second];
+    const std::size_t begin = *from;
+    std::size_t i = begin, misses = 0;
+    while (i < starts) {
+        const void* hit = std::memchr(column + i, rare, starts - i);
+        if (hit == nullptr) {
+            i = starts;
+            break;
+        }
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - column);
+        if (hay[i + needle.second] == second && SameBytes(hay + i, needle.bytes, needle.size)) {
+            i = found(i);
+        } else {
+            ++i;
+            if (++misses > kRareByteAllowance + (i - begin) / kRareByteSpacing) break;
+        }
+    }
+    *from = i;
+}
+
 }  // namespace
 }  // namespace textkit::internal
 
