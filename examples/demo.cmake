@@ -27,15 +27,15 @@ if(TOOL)
     run("textkit --kernel" ${TOOL} --kernel)
 
     say("")
-    say("$ textkit base64 -w sample.conf > sample.conf.b64")
-    execute_process(COMMAND ${TOOL} base64 -w ${sample} OUTPUT_FILE ${b64}
+    say("$ textkit base64 sample.conf > sample.conf.b64")
+    execute_process(COMMAND ${TOOL} base64 ${sample} OUTPUT_FILE ${b64}
                     WORKING_DIRECTORY ${sample_dir}
                     COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${b64})
 
     say("")
-    say("$ textkit base64 -d -w sample.conf.b64 > sample.conf.decoded")
-    execute_process(COMMAND ${TOOL} base64 -d -w ${b64} OUTPUT_FILE ${back}
+    say("$ textkit base64 -d sample.conf.b64 > sample.conf.decoded")
+    execute_process(COMMAND ${TOOL} base64 -d ${b64} OUTPUT_FILE ${back}
                     COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SAMPLE} ${back}
                     RESULT_VARIABLE differs)

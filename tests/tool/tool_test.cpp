@@ -133,68 +133,56 @@ class ToolTest : public ::testing::Test {
 // the tool's 1 MiB read blocks.
 const std::size_t kSizes[] = {0, 1, 2, 3, 4, 5, 6, 56, 57, 58, 114, 1000, kMiB + 7, 3 * kMiB + 2};
 
-TEST_F(ToolTest, Base64AgreesWithCoreutils) {
+// Every width gives coreutils' bytes; every layout coreutils writes decodes back, both by the
+// default decoder and by --strict with the same width.
+TEST_F(ToolTest, CodecsAgreeWithCoreutils) {
     if (!HaveCoreutils()) GTEST_SKIP() << "GNU coreutils not installed";
-    for (const std::size_t n : kSizes) {
-        SCOPED_TRACE("size " + std::to_string(n));
-        const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n));
-        const std::string f = File("data", bytes).string();
-        const std::string wrapped = Output({"base64", "-w", "76", f});
-        const std::string oneLine = Output({"base64", "-w", "0", f}) + (n > 0 ? "\n" : "");
-
-        EXPECT_EQ(Output({kTool, "base64", "-w", f}), wrapped);
-        EXPECT_EQ(Output({kTool, "base64", f}), oneLine);
-
-        const std::string w = File("wrapped", wrapped).string();
-        const std::string o = File("oneline", oneLine).string();
-        EXPECT_EQ(Output({kTool, "base64", "-d", "-w", w}), bytes);
-        EXPECT_EQ(Output({kTool, "base64", "-d", w}), bytes);
-        EXPECT_EQ(Output({kTool, "base64", "-d", o}), bytes);
-        EXPECT_EQ(Output({"base64", "-d", o}), bytes);
-    }
-}
-
-TEST_F(ToolTest, BlockCodecsAgreeWithCoreutils) {
-    if (!HaveCoreutils()) GTEST_SKIP() << "GNU coreutils not installed";
-    for (const char* codec : {"base64url", "base32", "base32hex", "base16"}) {
+    for (const char* codec : {"base64", "base64url", "base32", "base32hex", "base16"}) {
         for (const std::size_t n : kSizes) {
             if (n > kMiB && std::string(codec) != "base32") continue;  // one codec suffices
-            SCOPED_TRACE(std::string(codec) + " size " + std::to_string(n));
             const std::string bytes = RandomBytes(n, static_cast<std::uint32_t>(n) + 1);
             const std::string f = File("data", bytes).string();
             const std::string opt = std::string("--") + codec;
-            const std::string wrapped = Output({"basenc", opt, f});
-            const std::string oneLine = Output({"basenc", opt, "-w", "0", f});
+            for (const std::string width : {"", "0", "1", "4", "5", "64", "76", "77", "1000"}) {
+                if (n > 1000 && width != "" && width != "0" && width != "77") continue;
+                SCOPED_TRACE(std::string(codec) + " size " + std::to_string(n) + " -w '" + width +
+                             "'");
+                std::vector<std::string> theirs = {"basenc", opt, f};
+                std::vector<std::string> ours = {kTool, codec, f};
+                std::vector<std::string> basenc = {kTool, "basenc", opt, f};
+                if (!width.empty()) {
+                    for (auto* v : {&theirs, &ours, &basenc}) v->push_back("--wrap=" + width);
+                }
+                const std::string text = Output(theirs);
+                EXPECT_TRUE(Output(ours) == text);
+                EXPECT_TRUE(Output(basenc) == text);
 
-            EXPECT_EQ(Output({kTool, codec, "-w", f}), wrapped);
-            const std::string ours = Output({kTool, codec, f});
-            EXPECT_EQ(ours, oneLine + (n > 0 ? "\n" : ""));
-
-            const std::string w = File("wrapped", wrapped).string();
-            EXPECT_EQ(Output({kTool, codec, "-d", "-w", w}), bytes);
-            EXPECT_EQ(Output({kTool, codec, "-d", File("ours", ours).string()}), bytes);
-            EXPECT_EQ(Output({kTool, codec, "-d", File("bare", oneLine).string()}), bytes);
-            EXPECT_EQ(Output({"basenc", "-d", opt, File("ours", ours).string()}), bytes);
+                const std::string t = File("text", text).string();
+                EXPECT_TRUE(Output({kTool, codec, "-d", t}) == bytes);
+                std::vector<std::string> strict = {kTool, codec, "-d", "--strict", t};
+                if (!width.empty()) strict.push_back("-w" + width);
+                EXPECT_TRUE(Output(strict) == bytes);
+                EXPECT_TRUE(Output({"basenc", opt, "-d", t}) == bytes);
+            }
         }
     }
 }
 
 TEST_F(ToolTest, RoundTripsThroughPipes) {
     File("data", RandomBytes(2 * kMiB + 11, 7));
-    for (const std::string cmd :
-         {"base64", "base64 -w", "base64url", "base32 -w", "base16", "hex"}) {
+    for (const std::string cmd : {"base64", "base64 -w 0", "base64url", "base32 -w 5", "base16",
+                                  "basenc --base32hex", "hex"}) {
         SCOPED_TRACE(cmd);
-        const std::string decode = cmd.substr(0, cmd.find(' ')) + " -d" +
-                                   (cmd.find(" -w") != std::string::npos ? " -w" : "");
-        EXPECT_EQ(Shell("cat data | '" + kTool + "' " + cmd + " | '" + kTool + "' " + decode +
-                        " - | cmp - data && echo same"),
+        EXPECT_EQ(Shell("cat data | '" + kTool + "' " + cmd + " | '" + kTool + "' " + cmd +
+                        " -d - | cmp - data && echo same"),
                   "same\n");
     }
 }
 
-// Whatever the text, the streamed output is what one library call over the whole text gives:
-// stray characters, "=" inside, CR LF line ends, lines of other lengths, a short last group.
-TEST_F(ToolTest, Base64StreamsLikeTheWholeTextCall) {
+// With --tolerant, whatever the text, the streamed output is what one library call over the
+// whole text gives: stray characters, "=" inside, CR LF line ends, lines of other lengths, a
+// short last group. Encoding is the library's too.
+TEST_F(ToolTest, TolerantBase64StreamsLikeTheWholeTextCall) {
     std::mt19937 rng(99);
     const std::string alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n*\xff";
@@ -210,61 +198,140 @@ TEST_F(ToolTest, Base64StreamsLikeTheWholeTextCall) {
 
     const std::string f = File("text", text).string();
     for (const bool lineBreaks : {false, true}) {
-        SCOPED_TRACE(lineBreaks ? "-w" : "no -w");
+        SCOPED_TRACE(lineBreaks ? "76 columns" : "-w 0");
         std::string expected;
         Base64().Decode(text, expected, lineBreaks);
-        std::vector<std::string> args = {kTool, "base64", "-d"};
-        if (lineBreaks) args.push_back("-w");
-        EXPECT_EQ(Output(args, f), expected);  // from standard input
+        std::vector<std::string> args = {kTool, "base64", "-d", "--tolerant"};
+        if (!lineBreaks) args.push_back("-w0");
+        EXPECT_TRUE(Output(args, f) == expected);  // from standard input
 
         std::string encoded;
         Base64().Encode(text, encoded, lineBreaks);
         args = {kTool, "base64", f};
-        if (lineBreaks) args.push_back("-w");
-        EXPECT_EQ(Output(args), encoded + "\n");
+        if (!lineBreaks) args.push_back("-w0");
+        EXPECT_TRUE(Output(args) == encoded + (lineBreaks ? "\n" : ""));
     }
 }
 
-// A strict decoder's rejection names the first bad character's offset in the input, counting
-// line feeds, and exits with 1 after writing the bytes of the whole groups before it.
+// What the default decoder accepts and rejects, case by case: line feeds anywhere, texts one
+// after the other, a last group without padding; everything else is rejected at the offset
+// (line feeds counted) of the first byte after which no accepted text can follow, after the
+// bytes of the whole groups before it.
+TEST_F(ToolTest, DecodersAcceptWhatCoreutilsAccepts) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string output;
+        long offset;  // -1: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"base64"}, "aQ", "i", -1},
+        {{"base64"}, "Zzw", "g<", -1},
+        {{"base64"}, "MTIzNA==MTIzNA", "12341234", -1},
+        {{"base64"}, "MTIzNA==\nMTIzNA\n\n", "12341234", -1},
+        {{"base64"}, "\n\nZm\n9v\n", "foo", -1},
+        {{"base64"}, "QQ=\n=", "A", -1},
+        {{"base64"}, "", "", -1},
+        {{"base64"}, "\n", "", -1},
+        {{"base64"}, "a", "", 1},
+        {{"base64"}, "Zz=", "", 1},  // stray bits in "z"
+        {{"base64"}, "Z===", "", 1},
+        {{"base64"}, "SB==", "", 1},
+        {{"base64"}, "SGVsbG9=", "Hel", 6},
+        {{"base64"}, "MTIzNA=", "123", 7},
+        {{"base64"}, "MTIzNA=\n", "123", 8},  // ends too early: the fault is at the end
+        {{"base64"}, "QQ===", "A", 4},
+        {{"base64"}, "hello world", "\x85\xe9\x65", 5},
+        {{"base64"}, "Zm9v\r\n", "foo", 4},
+        {{"base64", "-i"}, "*Q\r\nQ=\t=*QUJD", "AABC", -1},
+        {{"base64", "-i"}, "Q*", "", 2},
+        {{"base64url"}, "VA/c", "", 2},
+        {{"base64url", "-i"}, "/VA_c8A-vSg==+", "\x54\x0f\xdc\xf0\x0f\xaf\x4a", -1},
+        {{"base32"}, "MFRGGZDF\nMFRGG", "abcdeabc", -1},
+        {{"base32"}, "IFBA====\nIE", "ABA", -1},
+        {{"base32"}, "MFRGGZDF=\n", "abcde", 8},
+        {{"base32hex"}, "VNC0FKD5W", "\xfd\xd8\x07\xd1\xa5", 8},
+        {{"base16"}, "ab\nCD", "\xab\xcd", -1},
+        {{"base16"}, "AB\nC", "\xab", 4},
+        {{"base16"}, "=", "", 0},
+        {{"base16", "-i"}, "=a-b", "\xab", -1},
+        {{"basenc", "--base64", "--base32"}, "ME======", "a", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " '" + c.input + "'");
+        const fs::path in = File("in", c.input);
+        std::vector<std::string> args = c.args;
+        args.push_back("-d");
+        args.push_back(in.string());
+        const RunResult r = Tool(args);
+        EXPECT_TRUE(r.out == c.output);
+        if (c.offset < 0) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_THAT(r.err, StartsWith("textkit: " + in.string() + ": invalid "));
+            EXPECT_THAT(r.err, HasSubstr(" input at offset " + std::to_string(c.offset) + ": "));
+        }
+    }
+}
+
+// --strict accepts only what the encoder writes with the same width; the rejection names the
+// offset of the first byte after which no such text can follow (line feeds counted) and
+// exits with 1 after writing the bytes of the whole groups before it.
 TEST_F(ToolTest, StrictDecodersNameTheFirstFault) {
     struct Case {
         const char* codec;
-        std::vector<std::string> flags;
+        std::string width;
         std::string input;
         std::size_t offset;
         std::string decodedPrefix;
     };
     const std::string line(76, 'A');  // decodes to 57 zero bytes
+    const std::string zeros57(57, '\0');
     const std::vector<Case> cases = {
-        {"base64url", {}, "Zm9v!Zm9v", 4, "foo"},
-        {"base64url", {}, "Zm9v+A==", 4, "foo"},   // standard alphabet's "+"
-        {"base64url", {}, "Zg==Zm9v", 4, "f"},     // text after the padding
-        {"base64url", {}, "Zm9vYg", 6, "foo"},     // padding missing
-        {"base64url", {}, "Zh==", 1, ""},          // stray bits in the last group
-        {"base32", {}, "MZXW6===\n\n", 8, "foo"},  // only one final line feed is allowed
-        {"base32", {}, "MZXW6YQ", 7, ""},
-        {"base16", {}, "666F6G", 5, "fo"},
-        {"base16", {}, "666", 3, "f"},
-        {"base64url",
-         {"-w"},
-         line + "\n" + line + "\nZm9v\nZm9v",
-         158,
+        {"base64url", "0", "Zm9v!Zm9v", 4, "foo"},
+        {"base64url", "0", "Zm9v+A==", 4, "foo"},  // standard alphabet's "+"
+        {"base64url", "0", "Zg==Zm9v", 4, "f"},    // text after the padding
+        {"base64url", "0", "Zm9vYg", 6, "foo"},    // padding missing
+        {"base64url", "0", "Zm9vYg\n", 6, "foo"},  // the line feed cannot end it
+        {"base64url", "0", "Zh==", 1, ""},         // stray bits in the last group
+        {"base64url", "0", "\n", 0, ""},
+        {"base32", "0", "MZXW6===\n\n", 9, "foo"},  // only one final line feed is allowed
+        {"base32", "0", "MZXW6===\nMZXW6===", 9, "foo"},
+        {"base32", "0", "MZXW6YQ", 7, ""},
+        {"base16", "0", "666F6G", 5, "fo"},
+        {"base16", "0", "666", 3, "f"},
+        {"base64url", "76", line + "\n" + line + "\nZm9v\nZm9v", 159,
          std::string(114, '\0') + "foo"},
-        {"base64url", {}, line + "\nZm9v", 76, std::string(57, '\0')},  // line breaks need -w
-        {"base64url", {"-w"}, "Zm9v\nZm9v", 4, "foo"},  // a line feed not after 76 characters
+        {"base64url", "76", line + "\n\n", 77, zeros57},  // the case
+        {"base64url", "76", line + "\n" + line + "\n\n", 154, zeros57 + zeros57},
+        {"base64url", "76", line + "A", 76, zeros57},       // a line too long
+        {"base64url", "76", line + "\nZg\n", 79, zeros57},  // ends inside a group
+        {"base64url", "0", line + "\nZm9v", 77, zeros57},   // line breaks need a width
+        {"base64url", "76", "Zm9v\nZm9v", 5, "foo"},        // a line feed not after 76 characters
+        {"base64url", "4", "Zm9v\nZm9v\nZg", 12, "foofoo"},
+        {"base64url", "4", "Zm9v\nZm9v\n\n", 10, "foofoo"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.codec) + " '" + c.input + "'");
+        SCOPED_TRACE(std::string(c.codec) + " -w " + c.width + " '" + c.input + "'");
         const fs::path in = File("in", c.input);
-        std::vector<std::string> args = {c.codec, "-d"};
-        args.insert(args.end(), c.flags.begin(), c.flags.end());
-        args.push_back(in.string());
-        const RunResult r = Tool(args);
+        const RunResult r = Tool({c.codec, "-d", "--strict", "-w", c.width, in.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_THAT(r.err, StartsWith("textkit: " + in.string() + ": invalid " + c.codec +
                                       " input at offset " + std::to_string(c.offset) + ": "));
-        EXPECT_EQ(r.out, c.decodedPrefix);
+        EXPECT_TRUE(r.out == c.decodedPrefix);
+    }
+    // What the encoder writes is accepted, whatever the width.
+    for (const std::string width : {"0", "1", "4", "7", "76"}) {
+        for (const std::size_t n :
+             {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{57}, std::size_t{100}}) {
+            SCOPED_TRACE("-w " + width + " size " + std::to_string(n));
+            const std::string bytes = RandomBytes(n, 3);
+            const std::string text = Output({kTool, "base32", "-w", width, File("b", bytes)});
+            EXPECT_TRUE(Output({kTool, "base32", "-d", "--strict", "-w", width, File("t", text)}) ==
+                        bytes);
+        }
     }
 }
 
@@ -294,12 +361,21 @@ TEST_F(ToolTest, StrictRejectionAcrossBlocksMatchesTheWholeText) {
             textkit::Decode(textkit::Encoding::Base64Url, text.data(), text.size(), decoded.data());
         ASSERT_FALSE(expected);
 
-        const RunResult r = Tool({"base64url", "-d"}, File("in", text).string());
-        EXPECT_EQ(r.status, 1);
-        EXPECT_THAT(r.err, HasSubstr(" at offset " + std::to_string(expected.offset) + ": " +
-                                     textkit::DescribeStatus(expected.status)));
-        EXPECT_EQ(r.out.size(), expected.written);
-        EXPECT_TRUE(r.out == decoded.substr(0, expected.written));
+        // The default decoder reads a padded group followed by more as two texts.
+        const bool twoTexts =
+            (fault.text == "Zg==" && fault.at % 4 == 0) || (fault.text == "=" && fault.at % 4 == 3);
+        for (const bool strict : {true, false}) {
+            if (twoTexts && !strict) continue;
+            SCOPED_TRACE(strict ? "--strict" : "default");
+            std::vector<std::string> args = {"base64url", "-d"};
+            if (strict) args.insert(args.end(), {"--strict", "-w0"});
+            const RunResult r = Tool(args, File("in", text).string());
+            EXPECT_EQ(r.status, 1);
+            EXPECT_THAT(r.err, HasSubstr(" at offset " + std::to_string(expected.offset) + ": " +
+                                         textkit::DescribeStatus(expected.status)));
+            EXPECT_EQ(r.out.size(), expected.written);
+            EXPECT_TRUE(r.out == decoded.substr(0, expected.written));
+        }
     }
 }
 
@@ -368,9 +444,32 @@ TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
         {{}, 2, "textkit: missing command", true},
         {{"frobnicate"}, 2, "textkit: unknown command 'frobnicate'", true},
         {{"--frobnicate"}, 2, "textkit: unrecognized option '--frobnicate'", true},
+        {{"--help", "base64"}, 2, "textkit: extra operand 'base64'", true},
+        {{"--version", "-x"}, 2, "textkit: unrecognized option '-x'", true},
+        {{"--kernel", "x"}, 2, "textkit: extra operand 'x'", true},
+        {{"help", "base64", "x"}, 2, "textkit: extra operand 'x'", true},
+        {{"help", "nope"}, 2, "textkit: unknown command 'nope'", true},
         {{"base64", "-x"}, 2, "textkit: invalid option -- 'x'", true},
-        {{"base64", "--wrap=3"}, 2, "textkit: option '--wrap' doesn't allow an argument", true},
+        {{"base64", "--decode=3"}, 2, "textkit: option '--decode' doesn't allow an argument", true},
+        {{"base64", "--help", "--bogus"}, 2, "textkit: unrecognized option '--bogus'", true},
         {{"base64", "a", "b"}, 2, "textkit: extra operand 'b'", true},
+        {{"base64", "-w"}, 2, "textkit: option requires an argument -- 'w'", true},
+        {{"base64", "-w", "1k"}, 2, "textkit: invalid wrap size: '1k'", true},
+        {{"base64", "--wrap=-1"}, 2, "textkit: invalid wrap size: '-1'", true},
+        {{"base64", "-w", "99999999999999999999999"},
+         2,
+         "textkit: invalid wrap size: '99999999999999999999999'",
+         true},
+        {{"base64", "-d", "--tolerant", "-i"},
+         2,
+         "textkit: --tolerant cannot be combined with --ignore-garbage",
+         true},
+        {{"base32", "--tolerant"}, 2, "textkit: unrecognized option '--tolerant'", true},
+        {{"basenc", "-d"}, 2, "textkit: missing encoding type", true},
+        {{"basenc", "--base3"},
+         2,
+         "textkit: option '--base3' is ambiguous; possibilities: '--base32' '--base32hex'",
+         true},
         {{"lower", "--locale"}, 2, "textkit: option '--locale' requires an argument", true},
         {{"split", "-d"}, 2, "textkit: option requires an argument -- 'd'", true},
         {{"split", "-d", "ab"},
@@ -386,9 +485,16 @@ TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
         SCOPED_TRACE(c.message);
         const RunResult r = Tool(c.args);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
         if (c.usage) {
-            EXPECT_THAT(r.err, HasSubstr("Usage: textkit"));
+            // One line, and where to look for help.
+            const std::string command = c.args.empty() || c.args[0][0] == '-' ||
+                                                c.args[0] == "help" || c.args[0] == "frobnicate"
+                                            ? ""
+                                            : c.args[0] + " ";
+            EXPECT_EQ(r.err,
+                      c.message + "\nTry 'textkit " + command + "--help' for more information.\n");
+        } else {
+            EXPECT_EQ(r.err, c.message + "\n");
         }
         EXPECT_EQ(r.out, "");
     }
@@ -421,19 +527,24 @@ TEST_F(ToolTest, HelpVersionAndKernel) {
     const RunResult top = Tool({"--help"});
     EXPECT_EQ(top.status, 0);
     EXPECT_THAT(top.out, StartsWith("Usage: textkit COMMAND"));
-    for (const char* cmd :
-         {"base64", "base64url", "base32", "base32hex", "base16", "hex", "lower", "split", "kv"}) {
+    const std::string version = Tool({"--version"}).out;
+    EXPECT_EQ(version, "textkit 1.0.0\n");
+    for (const char* cmd : {"base64", "base64url", "base32", "base32hex", "base16", "basenc", "hex",
+                            "lower", "split", "kv"}) {
         SCOPED_TRACE(cmd);
         EXPECT_THAT(top.out, HasSubstr(std::string("\n  ") + cmd + " "));
-        for (const char* help : {"--help", "-h"}) {
+        for (const char* help : {"--help", "-h", "--he"}) {
             const RunResult r = Tool({cmd, help});
             EXPECT_EQ(r.status, 0);
             EXPECT_THAT(r.out, StartsWith(std::string("Usage: textkit ") + cmd + " "));
             EXPECT_EQ(r.err, "");
         }
         EXPECT_EQ(Tool({"help", cmd}).out, Tool({cmd, "--help"}).out);
+        EXPECT_EQ(Tool({cmd, "--version"}).out, version);
+        // Only the codecs with padding speak of it.
+        const bool padded = std::string(cmd).rfind("base", 0) == 0 && std::string(cmd) != "base16";
+        EXPECT_EQ(Tool({cmd, "--help"}).out.find("padded with \"=\"") != std::string::npos, padded);
     }
-    EXPECT_EQ(Tool({"--version"}).out, "textkit 1.0.0\n");
     EXPECT_EQ(Tool({"--kernel"}).out, std::string(Base64::KernelName()) + "\n");
 }
 
@@ -470,9 +581,9 @@ TEST_F(ToolTest, CodecsRunInBoundedMemory) {
             }
         }
         const std::string b64 = (dir_ / "b64").string(), b32 = (dir_ / "b32").string();
-        ASSERT_EQ(Run({kTool, "base64", "-w", bytes}, "", b64).status, 0);
+        ASSERT_EQ(Run({kTool, "base64", bytes}, "", b64).status, 0);
         ASSERT_EQ(Run({kTool, "base32", bytes}, "", b32).status, 0);
-        peaks[mib] = {PeakKiB({"base64", "-w", bytes}), PeakKiB({"base64", "-d", "-w", b64}),
+        peaks[mib] = {PeakKiB({"base64", bytes}), PeakKiB({"base64", "-d", b64}),
                       PeakKiB({"base32", bytes}), PeakKiB({"base32", "-d", b32})};
     }
     for (std::size_t job = 0; job < peaks[16].size(); ++job) {

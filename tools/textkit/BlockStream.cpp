@@ -1,11 +1,12 @@
 #include "BlockStream.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace textkit::tool {
-namespace {
 
-// Characters per group and the bytes a whole, unpadded group stands for.
 std::size_t GroupChars(Encoding e) {
     switch (e) {
         case Encoding::Base16:
@@ -34,36 +35,61 @@ std::size_t GroupBytes(Encoding e) {
     return 3;
 }
 
+namespace {
+
+// Decodes text[0, size) and appends the bytes to *out (on failure, the bytes of the whole
+// groups before the fault).
+DecodeResult DecodeAppend(Encoding encoding, const char* text, std::size_t size, Padding padding,
+                          std::string* out) {
+    const std::size_t old = out->size();
+    out->resize(old + DecodedLength(encoding, text, size));
+    const DecodeResult r = Decode(encoding, text, size, out->data() + old, padding);
+    out->resize(old + r.written);
+    return r;
+}
+
 }  // namespace
 
 // ---- Encoder --------------------------------------------------------------------------------
 
-BlockStreamEncoder::BlockStreamEncoder(Encoding encoding, bool wrap)
-    : encoding_(encoding), wrap_(wrap), groupBytes_(GroupBytes(encoding)) {}
+BlockStreamEncoder::BlockStreamEncoder(Encoding encoding, std::size_t width)
+    : encoding_(encoding), width_(width), groupBytes_(GroupBytes(encoding)) {}
 
 void BlockStreamEncoder::Emit(const char* text, std::size_t size, std::string* out) {
     if (size == 0) return;
     wroteAny_ = true;
-    if (!wrap_) {
+    if (width_ == 0) {
         out->append(text, size);
         return;
     }
-    // A line feed goes between two lines, never after the last: it is written only when the
-    // next character arrives.
+    // Every full line ends with a line feed; the last one gets its line feed from Finish if
+    // it is not full.
+    const std::size_t old = out->size();
+    out->resize(old + size + (column_ + size) / width_);
+    char* dst = out->data() + old;
     while (size > 0) {
-        if (column_ == kLineLength) {
-            out->push_back('\n');
-            column_ = 0;
-        }
-        const std::size_t take = std::min(size, kLineLength - column_);
-        out->append(text, take);
-        column_ += take;
+        const std::size_t take = std::min(size, width_ - column_);
+        std::memcpy(dst, text, take);
+        dst += take;
         text += take;
         size -= take;
+        column_ += take;
+        if (column_ == width_) {
+            *dst++ = '\n';
+            column_ = 0;
+        }
     }
 }
 
 void BlockStreamEncoder::EncodeGroups(const char* data, std::size_t size, std::string* out) {
+    if (size == 0) return;
+    if (width_ == 0) {
+        const std::size_t old = out->size();
+        out->resize(old + EncodedLength(encoding_, size, true));
+        Encode(encoding_, data, size, out->data() + old, true);
+        wroteAny_ = true;
+        return;
+    }
     encoded_.resize(EncodedLength(encoding_, size, true));
     const std::size_t n = Encode(encoding_, data, size, encoded_.data(), true);
     Emit(encoded_.data(), n, out);
@@ -87,53 +113,67 @@ void BlockStreamEncoder::Update(const char* data, std::size_t size, std::string*
 void BlockStreamEncoder::Finish(std::string* out) {
     EncodeGroups(carry_.data(), carry_.size(), out);
     carry_.clear();
-    if (wroteAny_) out->push_back('\n');
+    if (wroteAny_ && width_ > 0 && column_ > 0) out->push_back('\n');
+    column_ = 0;
+    wroteAny_ = false;
 }
 
-// ---- Decoder --------------------------------------------------------------------------------
+// ---- Decoder of the exact layout ------------------------------------------------------------
 
-BlockStreamDecoder::BlockStreamDecoder(Encoding encoding, bool wrap)
+BlockStreamDecoder::BlockStreamDecoder(Encoding encoding, std::size_t width)
     : encoding_(encoding),
-      wrap_(wrap),
+      width_(width),
       groupChars_(GroupChars(encoding)),
       groupBytes_(GroupBytes(encoding)) {}
 
 void BlockStreamDecoder::Unwrap(const char* data, std::size_t size) {
-    if (!wrap_) {
-        held_.append(data, size);
-        return;
-    }
-    // Only the line feed right after each 76-character line is removed, as the encoder puts
-    // it; once a line is longer, no later line feed is.
-    while (size > 0) {
-        if (column_ == kLineLength && *data == '\n') {
-            column_ = 0;
-            ++removed_;
-            ++data;
-            --size;
-        } else if (column_ < kLineLength) {
-            const std::size_t take = std::min<std::size_t>(size, kLineLength - column_);
-            held_.append(data, take);
-            column_ += take;
-            data += take;
-            size -= take;
-        } else {
-            held_.append(data, size);
-            column_ += size;
-            size = 0;
+    std::size_t i = 0;
+    while (i < size && !layoutFault_) {
+        if (endedLine_ || (data[i] == '\n' && column_ == 0) ||
+            (data[i] != '\n' && width_ > 0 && column_ == width_)) {
+            // After the last line's line feed nothing may follow; a line feed may not start
+            // a line (nor the text); a full line must be followed by its line feed.
+            layoutFault_ = true;
+            layoutFaultOffset_ = inputOffset_ + i;
+            const std::string w = std::to_string(width_);
+            layoutFaultReason_ = data[i] == '\n' ? "empty line"
+                                 : !endedLine_   ? "line longer than " + w + " characters"
+                                 : width_ > 0
+                                     ? "line shorter than " + w + " characters before the last"
+                                     : "text after the final line feed";
+            break;
         }
+        if (data[i] == '\n') {
+            if (width_ > 0 && column_ == width_) {
+                column_ = 0;
+                ++removed_;
+            } else {
+                endedLine_ = true;  // only the end of the input may follow
+            }
+            ++i;
+            continue;
+        }
+        std::size_t limit = size - i;
+        if (width_ > 0) limit = std::min<std::uint64_t>(limit, width_ - column_);
+        const void* lf = std::memchr(data + i, '\n', limit);
+        const std::size_t take = lf != nullptr ? static_cast<const char*>(lf) - (data + i) : limit;
+        held_.append(data + i, take);
+        column_ += take;
+        i += take;
     }
+    inputOffset_ += size;
 }
 
 std::uint64_t BlockStreamDecoder::InputOffset(std::uint64_t textOffset) const {
-    if (!wrap_) return textOffset;
-    // The removed line feeds stood after the 76th, 152nd, ... character of the text.
-    return textOffset + std::min<std::uint64_t>(removed_, textOffset / kLineLength);
+    if (width_ == 0) return textOffset;
+    // The removed line feeds stood after the width-th, 2*width-th, ... character of the text.
+    return textOffset + std::min<std::uint64_t>(removed_, textOffset / width_);
 }
 
-bool BlockStreamDecoder::Reject(const DecodeResult& r, std::uint64_t textOffset) {
-    error_ = r;
-    error_.offset = static_cast<std::size_t>(InputOffset(textOffset + r.offset));
+bool BlockStreamDecoder::Reject(DecodeStatus status, std::uint64_t textOffset) {
+    error_.status = status;
+    error_.reason = DescribeStatus(status);
+    error_.offset = InputOffset(textOffset);
     return false;
 }
 
@@ -146,54 +186,174 @@ bool BlockStreamDecoder::DecodeHeld(bool final, std::string* out) {
         size = (size - 1) / groupChars_ * groupChars_;
     }
     if (size == 0) return true;
-    decoded_.resize(DecodedLength(encoding_, held_.data(), size));
-    const DecodeResult r = Decode(encoding_, held_.data(), size, decoded_.data());
-    if (!r) {
-        out->append(decoded_.data(), r.written);
-        return Reject(r, heldOffset_);
-    }
+    const std::size_t old = out->size();
+    const DecodeResult r = DecodeAppend(encoding_, held_.data(), size, Padding::Required, out);
+    if (!r) return Reject(r.status, heldOffset_ + r.offset);
     if (!final && held_[size - 1] == '=') {
         // A padded group with more text after it. Decode that group with what follows to
         // learn the fault as the whole text shows it.
         const std::size_t groupStart = size - groupChars_;
-        out->append(decoded_.data(), groupStart / groupChars_ * groupBytes_);
-        const char* window = held_.data() + groupStart;
-        const std::size_t windowSize = held_.size() - groupStart;
-        decoded_.resize(DecodedLength(encoding_, window, windowSize));
-        DecodeResult w = Decode(encoding_, window, windowSize, decoded_.data());
+        out->resize(old + groupStart / groupChars_ * groupBytes_);
+        DecodeResult w = DecodeAppend(encoding_, held_.data() + groupStart,
+                                      held_.size() - groupStart, Padding::Required, out);
         if (w) {
             w.status = DecodeStatus::BadPadding;
             w.offset = groupChars_;
-            w.written = 0;
         }
-        out->append(decoded_.data(), w.written);
-        return Reject(w, heldOffset_ + groupStart);
+        return Reject(w.status, heldOffset_ + groupStart + w.offset);
     }
-    out->append(decoded_.data(), r.written);
     held_.erase(0, size);
     heldOffset_ += size;
     return true;
 }
 
-bool BlockStreamDecoder::Update(const char* data, std::size_t size, std::string* out) {
-    if (size == 0) return true;
-    if (pendingLineFeed_) {
-        Unwrap("\n", 1);
-        pendingLineFeed_ = false;
+// The text before the layout fault is all there is. A fault inside it comes first; otherwise
+// the text read so far could still have been continued, and the fault is the layout's.
+bool BlockStreamDecoder::RejectAtLayoutFault(std::string* out) {
+    const std::size_t whole = held_.size() / groupChars_ * groupChars_;
+    const DecodeResult r = DecodeAppend(encoding_, held_.data(), whole, Padding::Required, out);
+    if (!r) return Reject(r.status, heldOffset_ + r.offset);
+    const std::size_t tail = held_.size() - whole;
+    if (tail > 0) {
+        if (whole > 0 && held_[whole - 1] == '=') {
+            return Reject(DecodeStatus::BadPadding, heldOffset_ + whole);
+        }
+        // Complete the last group as a valid text would (with "=" once padding has begun)
+        // to see whether what it holds so far can start one.
+        std::string group = held_.substr(whole);
+        const bool padded = group.find('=') != std::string::npos;
+        group.resize(groupChars_, padded ? '=' : 'A');
+        const DecodeResult g = Validate(encoding_, group.data(), group.size(), Padding::Required);
+        if (!g && g.offset < tail) return Reject(g.status, heldOffset_ + whole + g.offset);
     }
-    // A line feed that ends the input so far may be the one that ends the text.
-    if (data[size - 1] == '\n') {
-        pendingLineFeed_ = true;
-        --size;
-    }
-    Unwrap(data, size);
-    return DecodeHeld(false, out);
+    error_.status = DecodeStatus::BadCharacter;
+    error_.offset = layoutFaultOffset_;
+    error_.reason = layoutFaultReason_;
+    return false;
 }
 
-bool BlockStreamDecoder::Finish(std::string* out) {
-    if (pendingLineFeed_ && wrap_ && column_ == kLineLength) ++removed_;
-    pendingLineFeed_ = false;
-    return DecodeHeld(true, out);
+bool BlockStreamDecoder::Update(const char* data, std::size_t size, std::string* out) {
+    Unwrap(data, size);
+    if (!DecodeHeld(false, out)) return false;
+    return layoutFault_ ? RejectAtLayoutFault(out) : true;
 }
+
+bool BlockStreamDecoder::Finish(std::string* out) { return DecodeHeld(true, out); }
+
+// ---- Decoder of free-form text --------------------------------------------------------------
+
+FreeformStreamDecoder::FreeformStreamDecoder(Encoding encoding, bool ignoreGarbage)
+    : encoding_(encoding), ignoreGarbage_(ignoreGarbage), groupChars_(GroupChars(encoding)) {
+    if (!ignoreGarbage) {
+        keep_.fill(true);
+        keep_['\n'] = false;
+        return;
+    }
+    // A byte is in the alphabet when a group made of it and "A"s is valid.
+    for (int c = 0; c < 256; ++c) {
+        std::string group(groupChars_, 'A');
+        group[0] = static_cast<char>(c);
+        keep_[c] = static_cast<bool>(Validate(encoding, group.data(), group.size()));
+    }
+    keep_['='] = encoding != Encoding::Base16;
+}
+
+// Appends the bytes of data[0, size) that are text to text_; returns their number.
+std::size_t FreeformStreamDecoder::Filter(const char* data, std::size_t size) {
+    if (text_.size() < textSize_ + size) text_.resize(textSize_ + size);
+    char* const start = text_.data() + textSize_;
+    char* dst = start;
+    std::size_t i = 0;
+    if (!ignoreGarbage_) {
+        // Line feeds are rare: copy 16 bytes at a time while there is none.
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+                dst += 16;
+                continue;
+            }
+            for (std::size_t k = i; k < i + 16; ++k) {
+                *dst = data[k];
+                dst += data[k] != '\n';
+            }
+        }
+    }
+    for (; i < size; ++i) {
+        *dst = data[i];
+        dst += keep_[static_cast<unsigned char>(data[i])];
+    }
+    const std::size_t kept = static_cast<std::size_t>(dst - start);
+    textSize_ += kept;
+    return kept;
+}
+
+std::uint64_t FreeformStreamDecoder::InputOffset(std::size_t textOffset) const {
+    if (textOffset < heldCount_) return heldOffsets_[textOffset];
+    // The (n+1)-th kept byte of the block, looked for from the nearer end.
+    const std::size_t n = textOffset - heldCount_;
+    const std::size_t kept = textSize_ - heldCount_;
+    if (n >= kept) return blockOffset_ + blockSize_;  // the end of the input so far
+    if (n < kept / 2) {
+        std::size_t seen = 0;
+        for (std::size_t i = 0;; ++i) {
+            if (Keep(static_cast<unsigned char>(block_[i])) && seen++ == n) return blockOffset_ + i;
+        }
+    }
+    std::size_t fromEnd = kept - 1 - n;
+    for (std::size_t i = blockSize_; i-- > 0;) {
+        if (Keep(static_cast<unsigned char>(block_[i])) && fromEnd-- == 0) return blockOffset_ + i;
+    }
+    return blockOffset_ + blockSize_;
+}
+
+bool FreeformStreamDecoder::DecodeGroups(std::size_t size, bool final, std::string* out) {
+    std::size_t pos = 0;
+    while (pos < size) {
+        const char* text = text_.data() + pos;
+        const std::size_t n = size - pos;
+        DecodeResult r =
+            DecodeAppend(encoding_, text, n, final ? Padding::Optional : Padding::Required, out);
+        if (r) return true;
+        // A padded group followed by more text starts a new text.
+        if (r.status == DecodeStatus::BadPadding && r.offset > 0 && r.offset < n &&
+            r.offset % groupChars_ == 0 && text[r.offset - 1] == '=') {
+            out->resize(out->size() - r.written);
+            r = DecodeAppend(encoding_, text, r.offset, Padding::Required, out);
+            if (r) {
+                pos += r.offset;
+                continue;
+            }
+        }
+        error_.status = r.status;
+        error_.reason = DescribeStatus(r.status);
+        error_.offset = InputOffset(pos + r.offset);
+        return false;
+    }
+    return true;
+}
+
+bool FreeformStreamDecoder::Update(const char* data, std::size_t size, std::string* out) {
+    block_ = data;
+    blockSize_ = size;
+    Filter(data, size);
+    const std::size_t whole = textSize_ / groupChars_ * groupChars_;
+    if (!DecodeGroups(whole, false, out)) return false;
+    // Carry the last incomplete group, with the input offsets of its characters.
+    const std::size_t tail = textSize_ - whole;
+    std::array<std::uint64_t, 8> offsets{};
+    for (std::size_t j = 0; j < tail; ++j) offsets[j] = InputOffset(whole + j);
+    std::memmove(text_.data(), text_.data() + whole, tail);
+    textSize_ = tail;
+    heldCount_ = tail;
+    heldOffsets_ = offsets;
+    blockOffset_ += size;
+    block_ = nullptr;
+    blockSize_ = 0;
+    return true;
+}
+
+bool FreeformStreamDecoder::Finish(std::string* out) { return DecodeGroups(textSize_, true, out); }
 
 }  // namespace textkit::tool

@@ -1,13 +1,23 @@
-// Streaming over the strict block codecs of <textkit/codec/BlockCodec.h>: the text is handed
-// over in blocks of any size, and the result is the same as one call over the whole text.
+// Streaming over the block codecs of <textkit/codec/BlockCodec.h>: the text is handed over in
+// blocks of any size, and the result is the same as one pass over the whole text.
 //
-// Encoded text is one line, or lines of 76 characters with `wrap`, and ends with a line feed
-// (empty input gives empty output). The decoder accepts exactly that: the strict text,
-// optionally followed by one line feed, and with `wrap` also a line feed after every 76
-// characters (a line feed anywhere else is a character outside the alphabet).
+// Encoded text is cut into lines of `width` characters (0: one line), each line ended by a
+// line feed; with width 0 there is no line feed at all, and empty input gives empty output.
+//
+// Two decoders read it back:
+//  - BlockStreamDecoder accepts exactly what the encoder writes for one width: lines of
+//    `width` characters, a last line of 1 to `width`, one line feed between lines and at most
+//    one after the last (width 0: one line, optionally ended by one line feed).
+//  - FreeformStreamDecoder accepts line feeds anywhere, texts written one after the other
+//    (a padded group may be followed by more groups), and a last group without its padding;
+//    with `ignoreGarbage` it also skips every byte outside the alphabet and "=".
+// Both reject everything else with the offset, in the input, of the first character after
+// which the input can no longer be the start of an accepted text, and both write the bytes of
+// the whole groups before the fault first.
 #ifndef TEXTKIT_TOOLS_TEXTKIT_BLOCKSTREAM_H
 #define TEXTKIT_TOOLS_TEXTKIT_BLOCKSTREAM_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,11 +26,13 @@
 
 namespace textkit::tool {
 
-constexpr std::size_t kLineLength = 76;
+// Characters per group and the bytes a whole, unpadded group stands for.
+std::size_t GroupChars(Encoding encoding);
+std::size_t GroupBytes(Encoding encoding);
 
 class BlockStreamEncoder {
   public:
-    BlockStreamEncoder(Encoding encoding, bool wrap);
+    BlockStreamEncoder(Encoding encoding, std::size_t width);
 
     // Appends the text of data[0, size) that is complete so far to *out.
     void Update(const char* data, std::size_t size, std::string* out);
@@ -33,17 +45,25 @@ class BlockStreamEncoder {
     void EncodeGroups(const char* data, std::size_t size, std::string* out);
 
     Encoding encoding_;
-    bool wrap_;
-    std::size_t groupBytes_;  // bytes encoded without padding
+    std::size_t width_;
+    std::size_t groupBytes_;
     std::string carry_;       // fewer than groupBytes_ bytes not yet encoded
     std::string encoded_;     // scratch
-    std::size_t column_ = 0;
+    std::size_t column_ = 0;  // characters on the current line
     bool wroteAny_ = false;
+};
+
+// The result of a rejected text, as the decoders report it: the status, and the offset in the
+// input (line feeds and skipped bytes included).
+struct StreamFault {
+    DecodeStatus status = DecodeStatus::Ok;
+    std::uint64_t offset = 0;
+    std::string reason;  // what is wrong, in a few words
 };
 
 class BlockStreamDecoder {
   public:
-    BlockStreamDecoder(Encoding encoding, bool wrap);
+    BlockStreamDecoder(Encoding encoding, std::size_t width);
 
     // Appends the bytes of data[0, size) decoded so far to *out. Returns false when the text
     // is rejected; *out then ends with the bytes of every whole group before the fault, and
@@ -53,27 +73,61 @@ class BlockStreamDecoder {
     // Decodes the last group. Returns false, with error() set, when the text is rejected.
     bool Finish(std::string* out);
 
-    // The first fault; `offset` counts bytes of the input, line feeds included.
-    const DecodeResult& error() const { return error_; }
+    const StreamFault& error() const { return error_; }
 
   private:
     void Unwrap(const char* data, std::size_t size);
     bool DecodeHeld(bool final, std::string* out);
-    bool Reject(const DecodeResult& r, std::uint64_t textOffset);
+    bool RejectAtLayoutFault(std::string* out);
+    bool Reject(DecodeStatus status, std::uint64_t textOffset);
     std::uint64_t InputOffset(std::uint64_t textOffset) const;
 
     Encoding encoding_;
-    bool wrap_;
+    std::size_t width_;
     std::size_t groupChars_;
     std::size_t groupBytes_;
-    std::string held_;              // text not yet decoded: at least one character, the last
-                                    // group, is always kept until Finish
-    std::uint64_t heldOffset_ = 0;  // offset of held_[0] in the text without line breaks
-    std::uint64_t column_ = 0;      // characters since the last removed line break
-    std::uint64_t removed_ = 0;     // line breaks removed after 76-character lines
-    bool pendingLineFeed_ = false;  // the input so far ends with a line feed
-    std::string decoded_;           // scratch
-    DecodeResult error_;
+    std::string held_;               // text not yet decoded: the last group is always kept
+                                     // until Finish
+    std::uint64_t heldOffset_ = 0;   // offset of held_[0] in the text without line breaks
+    std::uint64_t inputOffset_ = 0;  // bytes of input seen
+    std::uint64_t column_ = 0;       // characters since the last line break
+    std::uint64_t removed_ = 0;      // line breaks removed after full lines
+    bool endedLine_ = false;         // a line feed that only the end of the input may follow
+    bool layoutFault_ = false;       // a line feed or character where the layout allows none
+    std::uint64_t layoutFaultOffset_ = 0;
+    std::string layoutFaultReason_;
+    std::string decoded_;  // scratch
+    StreamFault error_;
+};
+
+class FreeformStreamDecoder {
+  public:
+    FreeformStreamDecoder(Encoding encoding, bool ignoreGarbage);
+
+    bool Update(const char* data, std::size_t size, std::string* out);
+    bool Finish(std::string* out);
+    const StreamFault& error() const { return error_; }
+
+  private:
+    bool Keep(unsigned char c) const { return keep_[c]; }
+    std::size_t Filter(const char* data, std::size_t size);
+    bool DecodeGroups(std::size_t size, bool final, std::string* out);
+    std::uint64_t InputOffset(std::size_t textOffset) const;
+
+    Encoding encoding_;
+    bool ignoreGarbage_;
+    std::size_t groupChars_;
+    std::array<bool, 256> keep_{};  // bytes that are text, not skipped
+    std::string text_;              // held characters, then the kept bytes of the block; only
+                                    // its first textSize_ bytes are meaningful
+    std::size_t textSize_ = 0;
+    std::size_t heldCount_ = 0;                   // characters carried over at the start of text_
+    std::array<std::uint64_t, 8> heldOffsets_{};  // their offsets in the input
+    const char* block_ = nullptr;                 // the block being decoded
+    std::size_t blockSize_ = 0;
+    std::uint64_t blockOffset_ = 0;  // offset of block_[0] in the input
+    std::string decoded_;            // scratch
+    StreamFault error_;
 };
 
 }  // namespace textkit::tool

@@ -28,6 +28,7 @@ std::optional<std::string> Args::Value(const std::string& name) const {
 namespace {
 
 const OptionSpec kHelp{'h', "help", false};
+const OptionSpec kVersion{'\0', "version", false};
 
 const OptionSpec* FindShort(const std::vector<OptionSpec>& options_known, char c) {
     if (c == kHelp.shortName) return &kHelp;
@@ -37,12 +38,26 @@ const OptionSpec* FindShort(const std::vector<OptionSpec>& options_known, char c
     return nullptr;
 }
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& options_known, const std::string& name) {
-    if (name == kHelp.longName) return &kHelp;
-    for (const OptionSpec& s : options_known) {
-        if (name == s.longName) return &s;
+// The option `name` names: its own, or the only one it is a prefix of.
+const OptionSpec& FindLong(const std::vector<OptionSpec>& options_known, const std::string& name,
+                           const std::string& given) {
+    std::vector<const OptionSpec*> all = {&kHelp, &kVersion};
+    for (const OptionSpec& s : options_known) all.push_back(&s);
+    std::vector<const OptionSpec*> candidates;
+    for (const OptionSpec* s : all) {
+        if (name == s->longName) return *s;
+        if (std::string(s->longName).compare(0, name.size(), name) == 0) candidates.push_back(s);
     }
-    return nullptr;
+    if (candidates.size() == 1) return *candidates[0];
+    if (candidates.empty()) throw UsageError{"unrecognized option '" + given + "'"};
+    std::string what = "option '" + given + "' is ambiguous; possibilities:";
+    for (const OptionSpec* s : candidates) what += std::string(" '--") + s->longName + "'";
+    throw UsageError{what};
+}
+
+void Set(Args& args, const OptionSpec& option, std::string value) {
+    args.options[option.longName] = std::move(value);
+    args.order.push_back(option.longName);
 }
 
 }  // namespace
@@ -58,20 +73,20 @@ Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpe
             optionsEnded = true;
         } else if (a[1] == '-') {
             const std::size_t eq = a.find('=');
-            const std::string name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
-            const OptionSpec* option = FindLong(options_known, name);
-            if (option == nullptr) throw UsageError{"unrecognized option '--" + name + "'"};
-            if (!option->takesValue) {
+            const std::string given = a.substr(0, eq);
+            const OptionSpec& option = FindLong(options_known, given.substr(2), given);
+            const std::string full = std::string("--") + option.longName;
+            if (!option.takesValue) {
                 if (eq != std::string::npos) {
-                    throw UsageError{"option '--" + name + "' doesn't allow an argument"};
+                    throw UsageError{"option '" + full + "' doesn't allow an argument"};
                 }
-                args.options[option->longName] = "";
+                Set(args, option, "");
             } else if (eq != std::string::npos) {
-                args.options[option->longName] = a.substr(eq + 1);
+                Set(args, option, a.substr(eq + 1));
             } else if (i + 1 < argv.size()) {
-                args.options[option->longName] = argv[++i];
+                Set(args, option, argv[++i]);
             } else {
-                throw UsageError{"option '--" + name + "' requires an argument"};
+                throw UsageError{"option '" + full + "' requires an argument"};
             }
         } else {
             // A group of short options; one that takes a value takes the rest of the group,
@@ -82,13 +97,13 @@ Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpe
                     throw UsageError{std::string("invalid option -- '") + a[j] + "'"};
                 }
                 if (!option->takesValue) {
-                    args.options[option->longName] = "";
+                    Set(args, *option, "");
                     continue;
                 }
                 if (j + 1 < a.size()) {
-                    args.options[option->longName] = a.substr(j + 1);
+                    Set(args, *option, a.substr(j + 1));
                 } else if (i + 1 < argv.size()) {
-                    args.options[option->longName] = argv[++i];
+                    Set(args, *option, argv[++i]);
                 } else {
                     throw UsageError{std::string("option requires an argument -- '") + a[j] + "'"};
                 }
@@ -128,7 +143,8 @@ char ParseCharOption(const std::string& option, const std::string& value) {
 
 // ---- Input ----------------------------------------------------------------------------------
 
-InputFile::InputFile(const std::string& path) : fd_(0), owned_(false), name_(path) {
+InputFile::InputFile(const std::string& path)
+    : fd_(0), owned_(false), name_(path == "-" ? "standard input" : path) {
     if (path == "-") return;
     do {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -17,7 +17,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The command line is wrong: main prints "textkit: <what>" and the usage, exits with 2.
+// The command line is wrong: main prints "textkit: <what>" and a line pointing to the help,
+// and exits with 2.
 struct UsageError {
     std::string what;
 };
@@ -37,16 +38,20 @@ struct OptionSpec {
 // A parsed command line: the options given (the last value wins) and the operands.
 struct Args {
     std::map<std::string, std::string> options;
+    std::vector<std::string> order;  // the long names of the options given, as given
     std::vector<std::string> operands;
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
     std::optional<std::string> Value(const std::string& name) const;
 };
 
-// Parses `argv` (everything after the subcommand's name). "--" ends the options, "-" is an
-// operand (standard input), short flags may be grouped ("-dw"), a value follows its option
-// as "-d," / "-d ," / "--locale=tr" / "--locale tr". "-h" and "--help" are always known.
-// Throws UsageError for an unknown option or a missing value.
+// Parses `argv` (everything after the subcommand's name) as GNU tools do. Options and
+// operands may come in any order; "--" ends the options and "-" is an operand (standard
+// input). Short flags may be grouped ("-di"), a value follows its option as "-w0" / "-w 0" /
+// "--wrap=0" / "--wrap 0", and a long option may be shortened to any prefix that names only
+// one option ("--dec"). "--help" (also "-h") and "--version" are always known.
+// Throws UsageError for an unknown or ambiguous option, a missing value or a value given to
+// an option that takes none.
 Args ParseArgs(const std::vector<std::string>& argv, const std::vector<OptionSpec>& options_known);
 
 // The single input operand, "-" when there is none. Throws UsageError for more than one.
@@ -57,7 +62,7 @@ std::string InputOperand(const Args& args);
 char ParseCharOption(const std::string& option, const std::string& value);
 
 // An input read in blocks, for the streaming subcommands; it is named in messages by the path
-// as given, "-" for standard input. Reads with read(2), so the memory
+// as given, "standard input" for "-". Reads with read(2), so the memory
 // used is the caller's buffer whatever the size of the input.
 class InputFile {
   public:

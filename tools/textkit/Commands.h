@@ -19,12 +19,10 @@ struct Command {
     int (*run)(const Args& args);
 };
 
-// The codecs, which stream their input in blocks: the tolerant Base64 codec and the strict
-// block codecs.
-Command Base64Command();
+// The codecs: base64, base64url, base32, base32hex, base16 and basenc.
 std::vector<Command> BlockCommands();
 
-// The text subcommands, which read their input whole.
+// The text subcommands: hex, lower, split and kv.
 std::vector<Command> TextCommands();
 
 // The name of the Base64 kernel that this machine runs.

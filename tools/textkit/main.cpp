@@ -24,8 +24,7 @@ namespace textkit::tool {
 namespace {
 
 std::vector<Command> AllCommands() {
-    std::vector<Command> all = {Base64Command()};
-    for (Command& c : BlockCommands()) all.push_back(std::move(c));
+    std::vector<Command> all = BlockCommands();
     for (Command& c : TextCommands()) all.push_back(std::move(c));
     return all;
 }
@@ -63,26 +62,45 @@ const Command* FindCommand(const std::vector<Command>& commands, const std::stri
     return nullptr;
 }
 
+// The top-level options take no operands.
+void NoMoreArguments(const std::vector<std::string>& args, std::size_t used) {
+    if (args.size() > used) {
+        throw UsageError{args[used][0] == '-' && args[used].size() > 1
+                             ? "unrecognized option '" + args[used] + "'"
+                             : "extra operand '" + args[used] + "'"};
+    }
+}
+
+std::string VersionText() { return std::string("textkit ") + TEXTKIT_VERSION + "\n"; }
+
 int Run(const std::vector<Command>& commands, const std::vector<std::string>& args,
         const Command** command) {
     if (args.empty()) throw UsageError{"missing command"};
     const std::string& first = args[0];
-    if (first == "--help" || first == "-h" || first == "help") {
-        // "textkit help COMMAND" is "textkit COMMAND --help".
-        if (first == "help" && args.size() > 1) {
-            *command = FindCommand(commands, args[1]);
-            if (*command == nullptr) throw UsageError{"unknown command '" + args[1] + "'"};
-            Output::Write((*command)->help);
-            return kExitOk;
-        }
+    if (first == "--help" || first == "-h") {
+        NoMoreArguments(args, 1);
         Output::Write(ToolUsage(commands));
         return kExitOk;
     }
+    if (first == "help") {
+        // "textkit help COMMAND" is "textkit COMMAND --help".
+        if (args.size() == 1) {
+            Output::Write(ToolUsage(commands));
+            return kExitOk;
+        }
+        const Command* c = FindCommand(commands, args[1]);
+        if (c == nullptr) throw UsageError{"unknown command '" + args[1] + "'"};
+        NoMoreArguments(args, 2);
+        Output::Write(c->help);
+        return kExitOk;
+    }
     if (first == "--version") {
-        Output::Write(std::string("textkit ") + TEXTKIT_VERSION + "\n");
+        NoMoreArguments(args, 1);
+        Output::Write(VersionText());
         return kExitOk;
     }
     if (first == "--kernel") {
+        NoMoreArguments(args, 1);
         Output::Write(std::string(Base64KernelName()) + "\n");
         return kExitOk;
     }
@@ -93,8 +111,13 @@ int Run(const std::vector<Command>& commands, const std::vector<std::string>& ar
     }
     const Args parsed =
         ParseArgs(std::vector<std::string>(args.begin() + 1, args.end()), (*command)->options);
+    // As with other tools, --help and --version answer whatever else is given.
     if (parsed.Has("help")) {
         Output::Write((*command)->help);
+        return kExitOk;
+    }
+    if (parsed.Has("version")) {
+        Output::Write(VersionText());
         return kExitOk;
     }
     return (*command)->run(parsed);
@@ -109,7 +132,8 @@ int Main(int argc, char** argv) {
         return status;
     } catch (const UsageError& e) {
         PrintError(e.what);
-        std::fputs((command != nullptr ? command->help : ToolUsage(commands)).c_str(), stderr);
+        std::fprintf(stderr, "Try 'textkit %s--help' for more information.\n",
+                     command != nullptr ? (std::string(command->name) + " ").c_str() : "");
         return kExitUsage;
     } catch (const Failure& e) {
         PrintError(e.what);

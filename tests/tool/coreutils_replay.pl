@@ -1,0 +1,153 @@
+#!/usr/bin/perl
+# Replays the test tables of the GNU coreutils base64/base32/basenc tests against the matching
+# textkit commands.
+#
+#   perl coreutils_replay.pl TEXTKIT DIR
+#
+# DIR holds the coreutils test files base64.pl and basenc.pl (tests/basenc/ of a coreutils
+# source tree); when DIR is empty or missing, the environment variable COREUTILS_BASENC_TESTS
+# names it, and without either the replay is skipped (exit status 77). Each test file is run
+# as it stands with its run_tests replaced by the one below, which runs "textkit PROG ARGS"
+# instead of PROG.
+#
+# Outcomes that count as agreement:
+#  - a case that succeeds in coreutils succeeds here with the same output;
+#  - a case that coreutils rejects as invalid input is rejected here too (exit status 1, the
+#    message "textkit: FILE: invalid ENC input at offset N: REASON"), having written at most
+#    what coreutils writes, and never a byte it does not;
+#  - a wrong command line: coreutils exits with 1, textkit with 2; the message is the same
+#    once "textkit" is read as the program's name (textkit adds its "Try" line everywhere).
+# Cases for encodings textkit does not have (base2, z85, base58) are counted and left out.
+# Anything else is a failure, and the exit status is 1.
+
+use strict;
+use warnings;
+
+# The test files end with "exit"; here that ends only the file.
+BEGIN { *CORE::GLOBAL::exit = sub { die "replay: exit\n" }; }
+
+my ($textkit, $dir) = @ARGV;
+die "usage: $0 TEXTKIT [DIR]\n" unless defined $textkit;
+$dir = $ENV{COREUTILS_BASENC_TESTS} if !defined $dir || $dir eq '';
+if (!defined $dir || $dir eq '' || !-f "$dir/base64.pl") {
+    print "coreutils test files not given (set COREUTILS_BASENC_TESTS): skipped\n";
+    CORE::exit 77;
+}
+
+my $scratch = "/tmp/textkit-replay-$$";
+mkdir $scratch or die "$scratch: $!\n";
+END { system('rm', '-rf', $scratch) if defined $scratch && -d $scratch; }
+
+my %count = (same => 0, usage => 0, rejected => 0, unsupported => 0, failed => 0);
+
+sub slurp {
+    my ($path) = @_;
+    open my $fh, '<:raw', $path or return '';
+    local $/;
+    my $s = <$fh>;
+    return defined $s ? $s : '';
+}
+
+sub apply_subst {
+    my ($text, $subst) = @_;
+    return $text unless defined $subst;
+    local $_ = $text;
+    eval $subst;
+    die "bad substitution '$subst': $@" if $@;
+    return $_;
+}
+
+sub fail {
+    my ($name, $why) = @_;
+    ++$count{failed};
+    print "FAIL $name: $why\n";
+}
+
+sub replay_one {
+    my ($prog, $t) = @_;
+    my ($name, @rest) = @$t;
+    my (@args, %want);
+    for my $e (@rest) {
+        if (ref $e eq 'HASH') {
+            %want = (%want, %$e);
+        } else {
+            push @args, split ' ', $e;
+        }
+    }
+    if (grep { /^--(base2|z85|base58)/ } @args) {
+        ++$count{unsupported};
+        return;
+    }
+    my $in = "$scratch/$name.in";
+    open my $fh, '>:raw', $in or die "$in: $!\n";
+    print $fh (defined $want{IN} ? $want{IN} : '');
+    close $fh;
+    my $pid = fork();
+    die "fork: $!\n" unless defined $pid;
+    if ($pid == 0) {
+        open STDIN, '<', '/dev/null';
+        open STDOUT, '>:raw', "$scratch/out";
+        open STDERR, '>:raw', "$scratch/err";
+        exec $textkit, $prog, @args, $in;
+        CORE::exit 127;
+    }
+    waitpid $pid, 0;
+    my $status = $? >> 8;
+    my $out = apply_subst(slurp("$scratch/out"), $want{OUT_SUBST});
+    my $err = slurp("$scratch/err");
+    # Read textkit's messages as if they came from PROG itself.
+    $err =~ s/\btextkit \Q$prog\E --help/$prog --help/g;
+    $err =~ s/^textkit:/$prog:/mg;
+    $err =~ s/\Q$in\E/IN/g;
+    my $wantExit = defined $want{EXIT} ? $want{EXIT} : 0;
+    my $wantErr = defined $want{ERR} ? $want{ERR} : '';
+
+    if ($wantExit == 0) {
+        return fail($name, "exit status $status: $err") if $status != 0;
+        return fail($name, "different output") if defined $want{OUT} && $out ne $want{OUT};
+        ++$count{same};
+        return;
+    }
+    my $invalidInput = $wantErr =~ /invalid input/ ||
+        (defined $want{ERR_SUBST} && $want{ERR_SUBST} =~ /invalid input/);
+    if ($invalidInput) {
+        return fail($name, "accepted (exit status $status)") if $status == 0;
+        return fail($name, "exit status $status: $err") if $status != 1;
+        return fail($name, "message '$err'")
+            unless $err =~ /^\Q$prog\E: IN: invalid \S+ input at offset \d+: [^\n]+\n\z/;
+        my $theirs = defined $want{OUT} ? $want{OUT} : '';
+        return fail($name, "wrote bytes coreutils does not")
+            if substr($theirs, 0, length $out) ne $out;
+        ++$count{rejected};
+        return;
+    }
+    # A wrong command line.
+    return fail($name, "exit status $status, not 2: $err") if $status != 2;
+    $err = apply_subst($err, $want{ERR_SUBST});
+    my ($firstWanted) = split /\n/, $wantErr;
+    my ($firstOurs) = split /\n/, $err;
+    return fail($name, "message '$firstOurs', not '$firstWanted'")
+        if !defined $firstOurs || $firstOurs ne $firstWanted;
+    return fail($name, "no 'Try' line") unless $err =~ /^Try '\Q$prog\E --help' for more/m;
+    return fail($name, "output on a wrong command line") if $out ne '';
+    ++$count{usage};
+}
+
+# Called by the coreutils test files.
+sub run_tests {
+    my ($program_name, $prog, $tests) = @_;
+    replay_one($prog, $_) for @$tests;
+    return 0;
+}
+
+for my $file ('base64.pl', 'basenc.pl') {
+    next unless -f "$dir/$file";
+    local @ARGV = ();
+    local $0 = $file;
+    do "$dir/$file";
+    die "$file: $@" if $@ && $@ ne "replay: exit\n";
+}
+
+CORE::print "same: $count{same}, rejected alike: $count{rejected}, wrong command line alike: "
+    . "$count{usage}, other encodings left out: $count{unsupported}, failed: $count{failed}\n";
+CORE::exit($count{failed} == 0 ? 0 : 1);
