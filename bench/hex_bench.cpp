@@ -5,8 +5,8 @@
 
 #include "BenchCommon.h"
 #include "textkit/core/internal/CpuFeatures.h"
-#include "textkit/strings/StringUtils.h"
 #include "textkit/radix/internal/HexKernels.h"
+#include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/HexText.h"
 
 #if defined(TEXTKIT_HAVE_ABSL)
@@ -31,13 +31,27 @@ std::string HexText(std::size_t n) {
     return StringUtils::toHexString(textkit::bench::RandomBytes((n - 2) / 2));
 }
 
-// The same digits with a space after every `group` of them: 32 is a common layout of long hex
-// dumps, 2 (a space after every byte) the least favourable one for the block kernels.
-std::string SpacedHexText(std::size_t n, std::size_t group) {
+// The digits of HexText(n) with a separator after every `group` of them, as hex dumps and
+// configuration files lay them out.
+struct HexLayout {
+    const char* name;
+    std::size_t group;
+    char separator;
+};
+const HexLayout kHexLayouts[] = {
+    {"space_per_byte", 2, ' '},  // "de ad be ef ..."
+    {"lf_per_byte", 2, '\n'},
+    {"lines_of_60", 60, '\n'},  // as `xxd -p` writes them
+    {"groups_of_8", 8, ' '},
+};
+
+std::string SpacedHexText(std::size_t n, const HexLayout& layout) {
     const std::string plain = HexText(n);
     std::string s = "0x";
-    for (std::size_t i = 2; i < plain.size(); i += group) s += plain.substr(i, group) + " ";
-    s.resize(n);
+    for (std::size_t i = 2; i < plain.size(); i += layout.group) {
+        s += plain.substr(i, layout.group);
+        s += layout.separator;
+    }
     return s;
 }
 
@@ -60,16 +74,12 @@ void BM_fromHexString(benchmark::State& state) {
     Count(state, s.size());
 }
 
-void BM_fromHexString_spaced32(benchmark::State& state) {
-    const std::string s = SpacedHexText(Size(state), 32);
+// The same bytes as BM_fromHexString's, laid out with separators; throughput counts the bytes
+// of the unspaced text, so that the rows compare directly.
+void BM_fromHexString_layout(benchmark::State& state, const HexLayout* layout) {
+    const std::string s = SpacedHexText(Size(state), *layout);
     for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
-    Count(state, s.size());
-}
-
-void BM_fromHexString_spaced2(benchmark::State& state) {
-    const std::string s = SpacedHexText(Size(state), 2);
-    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
-    Count(state, s.size());
+    Count(state, Size(state));
 }
 
 void KernelToHex(benchmark::State& state, const HexKernel* k) {
@@ -109,10 +119,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_toHexString", BM_toHexString)->Arg(size);
         benchmark::RegisterBenchmark("BM_isHexString", BM_isHexString)->Arg(size);
         benchmark::RegisterBenchmark("BM_fromHexString", BM_fromHexString)->Arg(size);
-        benchmark::RegisterBenchmark("BM_fromHexString_spaced32", BM_fromHexString_spaced32)
-            ->Arg(size);
-        benchmark::RegisterBenchmark("BM_fromHexString_spaced2", BM_fromHexString_spaced2)
-            ->Arg(size);
+        for (const HexLayout& layout : kHexLayouts) {
+            benchmark::RegisterBenchmark(
+                (std::string("BM_fromHexString_layout/") + layout.name).c_str(),
+                BM_fromHexString_layout, &layout)
+                ->Arg(size);
+        }
         textkit::internal::ForEachSupportedKernel(
             textkit::internal::kHexKernels, [&](const HexKernel& k) {
                 benchmark::RegisterBenchmark((std::string("BM_toHexString/") + k.name).c_str(),

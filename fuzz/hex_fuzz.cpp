@@ -10,6 +10,7 @@
 #include "support/HexReference.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/CompactKernels.h"
 #include "textkit/strings/internal/HexText.h"
 
 namespace {
@@ -52,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(ToHexStringWith(kernel, s) == encoded);
         FUZZ_CHECK(FromHexStringWith(kernel, encoded) == s);
         FUZZ_CHECK(FromHexStringWith(kernel, upper) == s);
+        // Every whitespace-removal row, for text with whitespace in it.
+        ForEachSupportedKernel(kCompactKernels, [&](const CompactKernel& compact) {
+            FUZZ_CHECK(FromHexStringWith(kernel, compact, s) == decoded);
+        });
     });
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,8 +11,9 @@
 #include "support/HexReference.h"
 #include "support/TestData.h"
 #include "textkit/core/internal/CpuFeatures.h"
-#include "textkit/strings/StringUtils.h"
 #include "textkit/radix/internal/HexKernels.h"
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/CompactKernels.h"
 #include "textkit/strings/internal/HexText.h"
 
 namespace textkit::internal {
@@ -239,6 +241,85 @@ std::string KernelName(const ::testing::TestParamInfo<std::size_t>& info) {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, HexKernelTest,
                          ::testing::Range<std::size_t>(0, kHexKernelCount), KernelName);
+
+// Each row of the whitespace-removal table; rows this CPU cannot run are skipped.
+class CompactKernelTest : public ::testing::TestWithParam<std::size_t> {
+  protected:
+    void SetUp() override {
+        if (!CpuSupports(kernel().required)) GTEST_SKIP() << "CPU lacks " << kernel().name;
+    }
+    static const CompactKernel& kernel() { return kCompactKernels[GetParam()]; }
+
+    // Digits and whitespace, about one whitespace byte in `spacing`.
+    std::string Spaced(std::size_t n, std::size_t spacing) {
+        static const char kDigits[] = "0123456789abcdefABCDEF";
+        std::string s(n, ' ');
+        for (char& c : s) {
+            c = rng_() % spacing == 0 ? " \t\r\n"[rng_() % 4] : kDigits[rng_() % 22];
+        }
+        return s;
+    }
+
+    // fromHexString of `text` with this row and the active digit kernel, against the reference.
+    static void ExpectSameAsReference(const std::string& text) {
+        ASSERT_EQ(FromHexStringWith(ActiveHexKernel(), kernel(), text),
+                  ReferenceFromHexString(text))
+            << text.substr(0, 200);
+    }
+
+    std::mt19937 rng_{777};
+};
+
+// Every length around the 64-byte blocks, whitespace from none to all, on exact-size buffers.
+TEST_P(CompactKernelTest, KeepsTheDigitsInOrder) {
+    for (std::size_t n = 0; n <= 300; ++n) {
+        for (std::size_t spacing : {1u, 2u, 3u, 17u, 1000u}) {
+            const std::string text = Spaced(n, spacing);
+            std::string want;
+            for (char c : text) {
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') want += c;
+            }
+            const auto src = test::ExactCopy(text);
+            auto dst = std::make_unique<char[]>(n);
+            const std::size_t k = kernel().compact(src.get(), n, dst.get());
+            ASSERT_EQ(std::string(dst.get(), k), want) << n << " / " << spacing;
+        }
+    }
+}
+
+// One whitespace byte at every position, odd and even digit counts; then texts over several
+// chunks of gathering, so that a digit is carried across chunk ends in both phases.
+TEST_P(CompactKernelTest, FromHexStringWithWhitespaceAnywhere) {
+    for (std::size_t len : {150u, 151u}) {
+        const std::string digits = Spaced(len, 1000000);
+        for (std::size_t at = 0; at <= len; ++at) {
+            std::string text = "0x" + digits;
+            text.insert(2 + at, 1, " \t\r\n"[at % 4]);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(text));
+        }
+    }
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t n = 4000 + rng_() % 9000;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference("0x" + Spaced(n, 2 + round % 7)));
+    }
+    // Separated layouts of hex dumps: a separator per byte, lines of 60 digits, groups of 8.
+    for (std::size_t group : {2u, 8u, 60u}) {
+        std::string text = "0X";
+        const std::string digits = Spaced(3 * 4096 + 1, 1000000);
+        for (std::size_t i = 0; i < digits.size(); i += group) {
+            text += digits.substr(i, group) + (group == 60 ? "\n" : " ");
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(text));
+    }
+}
+
+std::string CompactKernelName(const ::testing::TestParamInfo<std::size_t>& info) {
+    return kCompactKernels[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, CompactKernelTest,
+                         ::testing::Range<std::size_t>(0, std::size(kCompactKernels)),
+                         CompactKernelName);
 
 TEST(HexText, ActiveKernelIsTheBestSupported) {
     const HexKernel& active = ActiveHexKernel();

@@ -2,9 +2,10 @@
 // this file does the prefix, the tails, the whitespace and the phase of an odd digit count.
 #include <climits>
 
-#include "textkit/strings/StringUtils.h"
 #include "textkit/radix/internal/HexKernels.h"
 #include "textkit/radix/internal/HexTables.h"
+#include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/CompactKernels.h"
 #include "textkit/strings/internal/HexText.h"
 #include "textkit/strings/internal/StringBuilding.h"
 
@@ -33,10 +34,51 @@ bool ScanDigits(const HexKernel& kernel, const char* src, std::size_t n, std::si
     return true;
 }
 
-// How far the portable loop goes after a kernel call that converted nothing before it tries the
-// kernel again: kMinBackoff bytes at first, twice as far after each further failure.
-constexpr std::size_t kMinBackoff = 16;
-constexpr std::size_t kMaxBackoff = 4096;
+// Digits are gathered this many bytes of text at a time when whitespace has to come out, so
+// that the gathered digits are decoded while they are still in the nearest cache.
+constexpr std::size_t kCompactChunk = 4096;
+
+// Decodes digits[0, k) (k even, digits only) to k / 2 bytes at dst: the kernel's whole
+// blocks, then the portable kernel for the rest.
+void DecodeDigits(const HexKernel& kernel, const char* digits, std::size_t k, unsigned char* dst) {
+    const std::size_t done = kernel.decode(digits, k, dst);
+    HexDecodeScalar(digits + done, k - done, dst + done / 2);
+}
+
+// The bytes of text[0, n), which holds digits only; an odd count reads as if a "0" stood
+// before the first digit.
+std::size_t DecodeUnspaced(const HexKernel& kernel, const char* text, std::size_t n,
+                           unsigned char* dst) {
+    std::size_t o = 0;
+    if (n % 2 == 1) {
+        dst[o++] = kHexValue[static_cast<unsigned char>(text[0])];
+        ++text;
+        --n;
+    }
+    DecodeDigits(kernel, text, n, dst + o);
+    return o + n / 2;
+}
+
+// The bytes of text[0, n), which holds `count` digits and some whitespace: the whitespace is
+// taken out a chunk at a time into a small buffer, whose digits are then decoded. A digit left
+// over at the end of a chunk (the first of a pair) moves to the front of the next; an odd count
+// starts with a "0" there.
+std::size_t DecodeSpaced(const HexKernel& kernel, const CompactKernel& compact, const char* text,
+                         std::size_t n, std::size_t count, unsigned char* dst) {
+    char digits[kCompactChunk + 1];
+    std::size_t carry = 0, o = 0;
+    if (count % 2 == 1) digits[carry++] = '0';
+    for (std::size_t i = 0; i < n; i += kCompactChunk) {
+        const std::size_t len = n - i < kCompactChunk ? n - i : kCompactChunk;
+        const std::size_t k = carry + compact.compact(text + i, len, digits + carry);
+        const std::size_t pairs = k / 2;
+        DecodeDigits(kernel, digits, 2 * pairs, dst + o);
+        o += pairs;
+        carry = k % 2;
+        if (carry == 1) digits[0] = digits[k - 1];
+    }
+    return o;
+}
 
 }  // namespace
 
@@ -62,58 +104,23 @@ bool IsHexStringWith(const HexKernel& kernel, const std::string& s, std::size_t*
     return ok;
 }
 
-std::string FromHexStringWith(const HexKernel& kernel, const std::string& s) {
+std::string FromHexStringWith(const HexKernel& kernel, const CompactKernel& compact,
+                              const std::string& s) {
     std::size_t count = 0;
     if (!IsHexStringWith(kernel, s, &count)) return s;
-    const char* src = s.data() + 2;
+    const char* text = s.data() + 2;
     const std::size_t n = s.size() - 2;
     // An odd count reads as if a "0" stood before the first digit, so the size is exact.
     const std::size_t size = count / 2 + count % 2;
     return MakeString(size, [&](char* out) {
         auto* dst = reinterpret_cast<unsigned char*>(out);
-        std::size_t i = 0, o = 0;
-        unsigned high = 0;  // the first digit of a byte, while phase == 1
-        std::size_t phase = count % 2;
-        // The kernel is tried at the start and after each whitespace, where a new run of digits
-        // may begin. After an attempt that converted nothing the next one waits for `backoff`
-        // more bytes, doubled at each failure, so that text with whitespace every few bytes
-        // costs little more than the portable loop alone.
-        bool after_space = true;
-        std::size_t retry = 0, backoff = kMinBackoff;
-        while (i < n) {
-            if (after_space && phase == 0 && i >= retry) {
-                const std::size_t done = kernel.decode(src + i, n - i, dst + o);
-                i += done;
-                o += done / 2;
-                if (i >= n) break;
-                after_space = false;
-                if (done == 0) {
-                    retry = i + backoff;
-                    backoff = backoff < kMaxBackoff ? 2 * backoff : kMaxBackoff;
-                } else {
-                    backoff = kMinBackoff;
-                }
-            }
-            const std::uint8_t v = kHexValue[static_cast<unsigned char>(src[i])];
-            if (v >= 16) {  // whitespace: the scan has ruled out anything else
-                ++i;
-                after_space = true;
-            } else if (phase == 1) {
-                dst[o++] = static_cast<unsigned char>(high << 4 | v);
-                phase = 0;
-                ++i;
-            } else if (i + 1 < n && kHexValue[static_cast<unsigned char>(src[i + 1])] < 16) {
-                dst[o++] = static_cast<unsigned char>(
-                    v << 4 | kHexValue[static_cast<unsigned char>(src[i + 1])]);
-                i += 2;
-            } else {
-                high = v;
-                phase = 1;
-                ++i;
-            }
-        }
-        return o;
+        return count == n ? DecodeUnspaced(kernel, text, n, dst)
+                          : DecodeSpaced(kernel, compact, text, n, count, dst);
     });
+}
+
+std::string FromHexStringWith(const HexKernel& kernel, const std::string& s) {
+    return FromHexStringWith(kernel, ActiveCompactKernel(), s);
 }
 
 }  // namespace textkit::internal

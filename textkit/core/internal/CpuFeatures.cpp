@@ -44,6 +44,7 @@ unsigned Detect() {
             if (ebx & bit_AVX512BW) features |= kAvx512BW;
             if (ebx & bit_AVX512VL) features |= kAvx512VL;
             if (ecx & bit_AVX512VBMI) features |= kAvx512Vbmi;
+            if (ecx & bit_AVX512VBMI2) features |= kAvx512Vbmi2;
         }
     }
     return features;

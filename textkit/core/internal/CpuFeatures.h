@@ -37,6 +37,7 @@ enum CpuFeature : unsigned {
     kAvx512BW = 1u << 10,
     kAvx512VL = 1u << 11,
     kAvx512Vbmi = 1u << 12,
+    kAvx512Vbmi2 = 1u << 13,
 };
 
 // The features of the CPU this process runs on; detected on the first call, then cached.

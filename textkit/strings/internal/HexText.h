@@ -9,6 +9,7 @@
 #include <string>
 
 #include "textkit/radix/internal/HexKernels.h"
+#include "textkit/strings/internal/CompactKernels.h"
 
 namespace textkit::internal {
 
@@ -17,6 +18,9 @@ std::string ToHexStringWith(const HexKernel& kernel, const std::string& s);
 // Like StringUtils::isHexString, but counts into a size_t, which cannot overflow.
 bool IsHexStringWith(const HexKernel& kernel, const std::string& s, std::size_t* digitCount);
 
+// With the whitespace-removal kernel given too; the two-argument form uses the active one.
+std::string FromHexStringWith(const HexKernel& kernel, const CompactKernel& compact,
+                              const std::string& s);
 std::string FromHexStringWith(const HexKernel& kernel, const std::string& s);
 
 }  // namespace textkit::internal
