@@ -1,7 +1,8 @@
 // Fuzz target for Unicode lower-casing: never crashes; text that is not well-formed UTF-8 comes
 // back unchanged; well-formed text gives exactly what ICU's own UTF-16 case mapping gives for
-// the same locale (the whole text, NUL bytes included); through the public calls and with every
-// ASCII kernel this CPU supports.
+// the same locale (the whole text, NUL bytes included); through the public calls, with every
+// kernel row this CPU supports, and through the whole-text ICU route cutting the text into
+// pieces of a few bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textkit::fuzz::FuzzInput in(data, size);
     static const char* const kLocales[] = {"", "tr", "lt", "el", "nl", "en_US"};
     const char* locale = kLocales[in.byte() % (sizeof kLocales / sizeof kLocales[0])];
+    // Pieces of a few bytes for the whole-text ICU route, which cuts long texts into pieces.
+    const std::size_t max_piece = 1 + in.byte() % 16;
     const std::string text = in.rest();
 
     const std::string byDefault = StringUtils::u_tolower(text);
@@ -34,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(byDefault == expectedByDefault);
 
     using namespace textkit::internal;
+    FUZZ_CHECK(LowerWithIcu(text, locale, max_piece) == expectedByLocale);
     ForEachSupportedKernel(kLowerKernels, [&](const LowerKernel& kernel) {
         FUZZ_CHECK(LowerWith(kernel, text, locale) == expectedByLocale);
         FUZZ_CHECK(LowerWith(kernel, text, nullptr) == expectedByDefault);

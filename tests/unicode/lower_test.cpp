@@ -229,6 +229,70 @@ TEST(LowerCase, GrowingTextsMatchIcu) {
     }
 }
 
+// ---- Long texts cut into pieces for ICU -------------------------------------------------
+
+// The whole-text route cuts texts longer than a piece; with pieces of a few bytes, short texts
+// show what the public call does with hundreds of megabytes: every cut lands where no context
+// crosses it (final sigma across case-ignorable code points and cuts, the Turkic and
+// Lithuanian rules across combining marks), the piece growing until it reaches one.
+TEST(LowerCase, TextsCutIntoPiecesMatchIcu) {
+    const std::string pieces[] = {
+        "I",
+        "i",
+        "J",
+        "A",
+        "a",
+        " ",
+        "\t",
+        ".",
+        "'",
+        "\xCE\xA3",
+        "\xCE\xB1",
+        "\xC4\xB0",
+        "\xC4\xAE",
+        "\xC3\x8C",
+        "\xCC\x87",
+        "\xCC\x81",
+        "\xCC\x96",
+        "\xCD\x85",
+        "\xE4\xB8\xAD",
+        "\xF0\x90\x90\x80",
+        "\xE2\x80\x99",
+        std::string(1, '\0'),
+    };
+    std::mt19937 rng(17);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text;
+        const int count = static_cast<int>(rng() % 40);
+        for (int k = 0; k < count; ++k) text += pieces[rng() % std::size(pieces)];
+        const std::size_t max_piece = 1 + rng() % 12;
+        for (const char* locale : {"", "tr", "lt", "el"}) {
+            ASSERT_EQ(LowerWithIcu(text, locale, max_piece), Oracle(text, locale))
+                << locale << " pieces of " << max_piece << ": " << Hex(text);
+        }
+    }
+    // Runs that leave no cut for a while: every gap in "IIII" under Turkish; tabs; full stops
+    // and apostrophes (case-ignorable) between capital sigmas; a run of combining marks between
+    // "I" and a dot above, which only the root locale may cut.
+    const std::string sigma = "\xCE\xA3", below = "\xCC\x96", dot = "\xCC\x87";
+    std::string marks = "I";
+    for (int k = 0; k < 50; ++k) marks += below;
+    marks += dot + "A" + sigma;
+    std::string stops = "A" + sigma;
+    for (int k = 0; k < 60; ++k) stops += k % 2 ? "." : "'";
+    stops += sigma + "b" + sigma;
+    std::string tabs;
+    for (int k = 0; k < 50; ++k) tabs += "I\t";
+    for (const std::string& text : {std::string(100, 'I'), tabs, stops, marks}) {
+        for (const char* locale : {"", "tr", "lt"}) {
+            for (std::size_t max_piece : {1u, 3u, 7u, 60u}) {
+                EXPECT_EQ(LowerWithIcu(text, locale, max_piece), Oracle(text, locale))
+                    << locale << " pieces of " << max_piece << ": " << Hex(text);
+            }
+        }
+    }
+}
+
 // ---- Ill-formed input ---------------------------------------------------------------------
 
 TEST(LowerCase, IllFormedInputComesBackUnchanged) {

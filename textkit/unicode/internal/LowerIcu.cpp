@@ -13,6 +13,8 @@
 
 #include "textkit/unicode/internal/LowerIcu.h"
 
+#include "textkit/unicode/internal/LowerCut.h"
+
 namespace textkit::internal {
 
 std::u16string IcuLower16(const std::u16string& src, const char* localeId, bool& ok) {
@@ -138,68 +140,88 @@ bool IsWellFormedUtf8(std::string_view text) {
 
 namespace {
 
-// The three-step round trip on one piece of at most kMaxPiece bytes. False on failure.
-bool LowerPieceWithIcu(std::string_view piece, const char* localeId, std::string& out) {
+// The three-step round trip on the piece text[begin, end), mapped between the stand-in letters
+// that carry its context (see LowerCut.h), whose own lower-case forms are then dropped; appends
+// the piece's lower-case form to `out`. False on failure.
+// REQUIRES: the piece is at most 2 * kMaxPiece bytes (its lower-case form, at most three
+// UTF-16 units for each unit, and its UTF-8 form must be counted in int32_t).
+bool LowerPieceWithIcu(std::string_view text, std::size_t begin, std::size_t end,
+                       const char* localeId, std::string& out) {
+    const LowerCutContext context = ContextAroundPiece(text, begin, end);
+    const std::string_view piece = text.substr(begin, end - begin);
     UErrorCode err = U_ZERO_ERROR;
     int32_t n16 = 0;
     const auto len8 = static_cast<int32_t>(piece.size());
     u_strFromUTF8(nullptr, 0, &n16, piece.data(), len8, &err);
     if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
-    std::u16string src(static_cast<std::size_t>(n16), u'\0');
+    std::u16string src(static_cast<std::size_t>(n16) + 2, u'\0');
     err = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(src.data()), n16, &n16, piece.data(), len8, &err);
+    u_strFromUTF8(reinterpret_cast<UChar*>(src.data() + 1), n16, &n16, piece.data(), len8, &err);
     if (U_FAILURE(err)) return false;
+    src.front() = context.before;
+    src.back() = context.after;
 
     // Lower-casing can make the text longer; ask for the size first when the guess is short.
     std::u16string lower(src.size() + src.size() / 2 + 8, u'\0');
     err = U_ZERO_ERROR;
     int32_t n_lower =
         u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
-                     reinterpret_cast<const UChar*>(src.data()), n16, localeId, &err);
+                     reinterpret_cast<const UChar*>(src.data()), static_cast<int32_t>(src.size()),
+                     localeId, &err);
     if (err == U_BUFFER_OVERFLOW_ERROR) {
         lower.assign(static_cast<std::size_t>(n_lower), u'\0');
         err = U_ZERO_ERROR;
         n_lower = u_strToLower(reinterpret_cast<UChar*>(lower.data()), n_lower,
-                               reinterpret_cast<const UChar*>(src.data()), n16, localeId, &err);
+                               reinterpret_cast<const UChar*>(src.data()),
+                               static_cast<int32_t>(src.size()), localeId, &err);
     }
-    if (U_FAILURE(err) || n_lower < 0 || static_cast<std::size_t>(n_lower) > lower.size()) {
+    if (U_FAILURE(err) || n_lower < 2 || static_cast<std::size_t>(n_lower) > lower.size() ||
+        lower[0] != context.before ||
+        lower[static_cast<std::size_t>(n_lower) - 1] != context.after) {
         return false;
     }
 
+    const auto* mapped = reinterpret_cast<const UChar*>(lower.data() + 1);
+    const int32_t n_mapped = n_lower - 2;
     int32_t n8 = 0;
     err = U_ZERO_ERROR;
-    u_strToUTF8(nullptr, 0, &n8, reinterpret_cast<const UChar*>(lower.data()), n_lower, &err);
+    u_strToUTF8(nullptr, 0, &n8, mapped, n_mapped, &err);
     if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
     const std::size_t base = out.size();
     out.resize(base + static_cast<std::size_t>(n8));
     err = U_ZERO_ERROR;
-    u_strToUTF8(out.data() + base, n8, &n8, reinterpret_cast<const UChar*>(lower.data()), n_lower,
-                &err);
+    u_strToUTF8(out.data() + base, n8, &n8, mapped, n_mapped, &err);
     return U_SUCCESS(err);
 }
 
 // ICU counts in int32_t, and lower-casing may triple the UTF-16 length: longer texts are cut
-// into pieces of at most this many bytes.
+// into pieces of about this many bytes (at most twice as many).
 constexpr std::size_t kMaxPiece = std::size_t{1} << 28;
 
 }  // namespace
 
 std::string LowerWithIcu(std::string_view text, const char* localeId) {
+    return LowerWithIcu(text, localeId, kMaxPiece);
+}
+
+std::string LowerWithIcu(std::string_view text, const char* localeId, std::size_t max_piece) {
     if (!IsWellFormedUtf8(text)) return std::string(text);
+    max_piece = max_piece < 1 ? 1 : max_piece > kMaxPiece ? kMaxPiece : max_piece;
+    const LocaleRules rules = LocaleLowerRules(localeId);
     std::string out;
     std::size_t at = 0;
-    while (text.size() - at > kMaxPiece) {
-        // Cut after a space or line break: no case rule looks across one (a space is cased
-        // neither way and is not case-ignorable), so each piece maps as it would in place.
-        std::size_t cut = text.find_last_of(" \n", at + kMaxPiece - 1);
-        if (cut == std::string_view::npos || cut < at) return std::string(text);
-        ++cut;
-        if (!LowerPieceWithIcu(text.substr(at, cut - at), localeId, out)) {
-            return std::string(text);
-        }
+    // A piece may grow past max_piece to reach a cut, as far as ICU's counts allow.
+    constexpr std::size_t longest = 2 * kMaxPiece;
+    while (text.size() - at > max_piece) {
+        const std::size_t hard_limit = text.size() - at > longest ? at + longest : text.size() - 1;
+        const std::size_t cut = FindLowerCut(text, at, at + max_piece, hard_limit, rules);
+        if (cut == 0) break;  // no cut up to the hard limit
+        if (!LowerPieceWithIcu(text, at, cut, localeId, out)) return std::string(text);
         at = cut;
     }
-    if (!LowerPieceWithIcu(text.substr(at), localeId, out)) return std::string(text);
+    if (text.size() - at > longest || !LowerPieceWithIcu(text, at, text.size(), localeId, out)) {
+        return std::string(text);
+    }
     return out;
 }
 

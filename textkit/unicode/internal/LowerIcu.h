@@ -42,7 +42,16 @@ bool IsWellFormedUtf8(std::string_view text);
 // conversion back, on the whole text with explicit lengths (NUL bytes included). Returns the
 // input unchanged when it is ill-formed or when ICU reports a failure.
 // REQUIRES: localeId != nullptr ("" is the root locale)
+// Texts too long for ICU's int32_t counts are cut into pieces where no case-mapping context
+// reaches across the cut (see LowerCut.h). The one text that cannot be cut comes back
+// unchanged: one with a run of more than 256 MiB of combining marks under a locale whose rules
+// look across combining marks (Turkish, Azeri, Lithuanian).
 std::string LowerWithIcu(std::string_view text, const char* localeId);
+
+// The same, cutting wherever a piece would pass `max_piece` bytes (at most 256 MiB; a piece
+// grows past it up to 512 MiB to reach a cut), so that tests can cut short texts as the public
+// call cuts long ones.
+std::string LowerWithIcu(std::string_view text, const char* localeId, std::size_t max_piece);
 
 // The same result through ICU's UTF-8 case mapping (ucasemap_utf8ToLower), with a case map per
 // thread kept for the last locale id seen; about twice as fast as the round trip.
