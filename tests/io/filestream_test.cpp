@@ -90,12 +90,16 @@ TEST_F(FileStreamTest, ContentIsEveryByteUnchanged) {
         {"NUL, CR and high bytes", std::string("a\0b\r\nc\r\xff\x80\xc3\xa9\0", 12)},
         {"every byte value", all_bytes},
         {"no final newline", "line1\nline2"},
-        // Around the file stream's own 8 KiB buffer and the 64 KiB first block.
+        // Around the file stream's own 8 KiB buffer, the 16 KiB first read and the 64 KiB block
+        // that input of unknown size starts with.
         {"8191 bytes", RandomBytes(8191, 1)},
         {"8192 bytes", RandomBytes(8192, 2)},
         {"8193 bytes", RandomBytes(8193, 3)},
-        {"65536 bytes", RandomBytes(65536, 4)},
-        {"65537 bytes", RandomBytes(65537, 5)},
+        {"16383 bytes", RandomBytes(16383, 4)},
+        {"16384 bytes", RandomBytes(16384, 5)},
+        {"16385 bytes", RandomBytes(16385, 9)},
+        {"65536 bytes", RandomBytes(65536, 10)},
+        {"65537 bytes", RandomBytes(65537, 12)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +111,7 @@ TEST_F(FileStreamTest, ContentIsEveryByteUnchanged) {
 }
 
 TEST_F(FileStreamTest, LargeFileByteForByte) {
-    // Large enough for the huge-page path, not a multiple of any block or page size.
+    // Read and copied in many steps, not a multiple of any block, step or page size.
     const std::string bytes = RandomBytes((40 << 20) + 12345, 7);
     FileStream file;
     file.open(Write("large", bytes));
@@ -304,7 +308,7 @@ TEST_F(FileStreamTest, WrongSizesStillGiveTheBytesToTheEnd) {
     using textkit::internal::kFirstRead;
     for (const std::size_t size :
          {std::size_t{0}, std::size_t{1}, kFirstRead - 1, kFirstRead, kFirstRead + 1,
-          kFirstRead + kFirstBlock + 1, std::size_t{300000}}) {
+          kFirstRead + kFirstBlock + 1, std::size_t{300000}, (std::size_t{3} << 20) + 5}) {
         const std::string bytes = RandomBytes(size, static_cast<std::uint32_t>(size));
         const std::string path = Write("f", bytes);
         for (const std::uint64_t total :

@@ -1,6 +1,7 @@
 #include "textkit/io/internal/ReadToEnd.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,21 +12,37 @@
 namespace textkit::internal {
 namespace {
 
-// Fresh memory costs a page fault per 4 KiB page on first touch, which bounds a large read
-// more than the copy itself does. Buffers at least this large ask the kernel for transparent
-// huge pages (where it hands them out on request), so a fault maps 2 MiB at once.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHugeAdviceMin = std::size_t{8} << 20;
+// Fresh memory costs a page fault per page on first touch, and on a virtual machine each of
+// those can cost far more than the bytes it maps take to copy. Large reads and copies therefore
+// go in steps: the pages of a step are mapped in one call first (MADV_POPULATE_WRITE, cheaper
+// than taking the faults one at a time), then filled while they are still in the cache.
+//
+// Huge pages would map 2 MiB per fault, but a fresh huge page is the kind of memory a host
+// takes back first from a guest that reports its free memory; touching one again then costs
+// the host's faults as well, and is several times slower than ordinary pages. So the buffers
+// get whatever pages the system hands out by default.
+constexpr std::size_t kStep = std::size_t{1} << 20;
+// Below this a step is not worth a system call: the memory is likely already mapped.
+constexpr std::size_t kPopulateMin = std::size_t{64} << 10;
 
-// Advises the whole 2 MiB pages inside [p, p + n). The buffer still belongs to the string's
-// allocator; the advice only changes how its pages get mapped, and a refusal changes nothing.
-void AdviseHugePages(char* p, std::size_t n) {
-#ifdef MADV_HUGEPAGE
-    if (n < kHugeAdviceMin) return;
+// Maps the whole pages inside [p, p + n) for writing, when they are fresh. Asking for pages that
+// are mapped already (a heap buffer used before) costs a walk over them, about a tenth of what a
+// fault costs, so the first page of the range is checked first. The buffer belongs to the
+// string's allocator; this changes no byte of it, and a refusal (an older kernel) changes
+// nothing.
+void MapForWriting(char* p, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    if (n < kPopulateMin) return;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto first = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (first + n) & ~(kHugePage - 1);
-    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + n) & ~(page - 1);
+    if (end <= begin) return;
+    unsigned char resident = 0;
+    if (mincore(reinterpret_cast<void*>(begin), page, &resident) != 0 || (resident & 1) != 0) {
+        return;
+    }
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
     (void)p;
     (void)n;
@@ -60,6 +77,18 @@ void CopyBytes(char* dst, const char* src, std::size_t n) {
     }
 }
 
+// Fills p[have, want) from `in` a step at a time, advancing `have`; false when `in` ended first.
+bool PullSteps(std::streambuf& in, char* p, std::size_t& have, std::size_t want) {
+    while (have < want) {
+        const std::size_t n = std::min(kStep, want - have);
+        MapForWriting(p + have, n);
+        const std::size_t got = Pull(in, p + have, n);
+        have += got;
+        if (got < n) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint64_t RegularFileSize(const std::string& path) {
@@ -92,9 +121,7 @@ bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out
                 total > have ? static_cast<std::size_t>(total) + 1 : have + kFirstBlock;
             for (;;) {
                 GrowUninitialized(data, want);  // keeps the bytes read so far
-                AdviseHugePages(data.data() + have, want - have);
-                have += Pull(in, data.data() + have, want - have);
-                if (have < want) break;
+                if (!PullSteps(in, data.data(), have, want)) break;
                 want += std::max(want, kFirstBlock);
             }
         }
@@ -111,8 +138,11 @@ bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out
 std::string FreshCopy(std::string_view bytes) {
     std::string copy;
     GrowUninitialized(copy, bytes.size());
-    AdviseHugePages(copy.data(), copy.size());
-    CopyBytes(copy.data(), bytes.data(), bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += kStep) {
+        const std::size_t n = std::min(kStep, bytes.size() - at);
+        MapForWriting(copy.data() + at, n);
+        CopyBytes(copy.data() + at, bytes.data() + at, n);
+    }
     return copy;
 }
 

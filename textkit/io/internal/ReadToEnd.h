@@ -41,7 +41,7 @@ std::uint64_t RegularFileSize(const std::string& path);
 // Whether `path` names a directory.
 bool IsDirectory(const std::string& path);
 
-// A new string holding `bytes`, in a buffer whose pages are mapped as cheaply as ReadToEnd's.
+// A new string holding `bytes`; its pages are mapped and filled a step at a time, as ReadToEnd's.
 std::string FreshCopy(std::string_view bytes);
 
 }  // namespace textkit::internal
