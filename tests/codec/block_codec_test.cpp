@@ -576,6 +576,31 @@ TEST(BlockCodec, DecodeToStringMayReadItsOwnOutput) {
     s = "Zm9vYmF!";
     EXPECT_EQ(DecodeToString(Encoding::Base64, s, &s).offset, 7u);
     EXPECT_EQ(s, "");
+    // Views of the middle of a buffer on the heap, long enough for the bulk loops.
+    std::mt19937 rng(17);
+    const std::string bytes = RandomBytes(3000, rng);
+    const std::string text = EncodeToString(Encoding::Base64, bytes);
+    s = "head" + text + "tail";
+    ASSERT_TRUE(DecodeToString(Encoding::Base64, std::string_view(s).substr(4, text.size()), &s));
+    EXPECT_EQ(s, bytes);
+}
+
+TEST(BlockCodec, DecodeToStringReusesTheOutputBuffer) {
+    std::mt19937 rng(18);
+    const std::string bytes = RandomBytes(3000, rng);
+    const std::string text = EncodeToString(Encoding::Base64, bytes);
+    std::string out = "left over";
+    out.reserve(bytes.size());
+    const char* buffer = out.data();
+    ASSERT_TRUE(DecodeToString(Encoding::Base64, text, &out));
+    EXPECT_EQ(out, bytes);
+    EXPECT_EQ(out.data(), buffer);
+    // A shorter text, and a failing one, keep the buffer too.
+    ASSERT_TRUE(DecodeToString(Encoding::Base64, "Zm9v", &out));
+    EXPECT_EQ(out, "foo");
+    EXPECT_FALSE(DecodeToString(Encoding::Base64, text.substr(0, 100) + "!", &out));
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(out.data(), buffer);
 }
 
 TEST(BlockCodec, NamesAndUnknownValues) {

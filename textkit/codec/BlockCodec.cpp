@@ -368,15 +368,26 @@ std::string EncodeToString(Encoding encoding, std::string_view bytes, bool pad) 
 
 DecodeResult DecodeToString(Encoding encoding, std::string_view text, std::string* out,
                             Padding padding) {
-    // Into a new string, so that `text` may be a view of *out itself.
-    std::string bytes;
     DecodeResult r;
-    bytes.resize_and_overwrite(DecodedLength(encoding, text.data(), text.size()),
-                               [&](char* p, std::size_t) {
-                                   r = Decode(encoding, text.data(), text.size(), p, padding);
-                                   return r ? r.written : 0;
-                               });
-    *out = std::move(bytes);
+    const auto decode = [&](char* p, std::size_t) {
+        r = Decode(encoding, text.data(), text.size(), p, padding);
+        return r ? r.written : 0;
+    };
+    const std::size_t length = DecodedLength(encoding, text.data(), text.size());
+    // A text that views *out itself is decoded into a new string; any other text goes into
+    // *out's own buffer, which then grows only when it is too small.
+    const auto first = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(out->data());
+    const bool overlaps =
+        !text.empty() && first < begin + out->capacity() + 1 && first + text.size() > begin;
+    if (overlaps) {
+        std::string bytes;
+        bytes.resize_and_overwrite(length, decode);
+        *out = std::move(bytes);
+    } else {
+        out->clear();  // nothing to keep when the buffer grows
+        out->resize_and_overwrite(length, decode);
+    }
     return r;
 }
 
