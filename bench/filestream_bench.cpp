@@ -1,13 +1,23 @@
-// Whole-file reading: FileStream against the usual ways of loading a file into a std::string.
+// Whole-file reading: FileStream against the usual ways of loading a file into a std::string,
+// each in two states.
+//
+// - Hot rows (".../hot") read back to back, as a loop over many files does.
+// - Cold rows (".../cold") pause kColdPause before each read, outside the timing, as a program
+//   that reads a large file once does: the memory the read fills has then gone cold (on a
+//   virtual machine that reports free memory to its host, it may even have been handed back).
+//   They run a few iterations each; for rounds across the ways, run with
+//   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 //
 // The files are made once in a temporary directory, read once so that they sit in the page
 // cache, and removed at exit. Every row includes freeing what it read, as a caller would.
+// "FileStream_OpenGetContent" is the caller's whole path: open() and one getContent().
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +26,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #if TEXTKIT_HAVE_GLIB
 #include <glib.h>
@@ -30,104 +41,141 @@ using textkit::bench::kKiB;
 using textkit::bench::kMiB;
 
 constexpr std::int64_t kSizes[] = {4 * kKiB, 1 * kMiB, 64 * kMiB, 512 * kMiB};
+constexpr auto kColdPause = std::chrono::milliseconds(3200);
+constexpr int kColdIterations = 3;
 
 std::filesystem::path g_dir;
 std::map<std::int64_t, std::string> g_files;  // size -> path
 
-const std::string& FileOf(const benchmark::State& state) { return g_files.at(state.range(0)); }
+// --- the ways: each reads the whole file at `path`, touches the result and frees it --------
+// Each returns the number of bytes it read (0 on failure), or kUnchecked.
 
-void Count(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+constexpr std::size_t kUnchecked = ~std::size_t{0};
+
+std::size_t FileStreamOpen(const std::string& path) {
+    FileStream file;
+    file.open(path);  // throws when it fails
+    benchmark::DoNotOptimize(file);
+    return kUnchecked;
 }
 
-void BM_FileStream_Open(benchmark::State& state) {
-    const std::string& path = FileOf(state);
-    for (auto _ : state) {
-        FileStream file;
-        file.open(path);
-        benchmark::DoNotOptimize(file);
-    }
-    Count(state);
-}
-
-void BM_FileStream_OpenGetContent(benchmark::State& state) {
-    const std::string& path = FileOf(state);
-    for (auto _ : state) {
-        FileStream file;
-        file.open(path);
-        std::string content = file.getContent();
-        benchmark::DoNotOptimize(content.data());
-    }
-    Count(state);
+std::size_t FileStreamOpenGetContent(const std::string& path) {
+    FileStream file;
+    file.open(path);
+    const std::string content = file.getContent();
+    benchmark::DoNotOptimize(content.data());
+    return content.size();
 }
 
 // The usual fast way: open, fstat, a string of that size, read until the end.
-void BM_Posix_PreSizedRead(benchmark::State& state) {
-    const std::string& path = FileOf(state);
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            state.SkipWithError("open/fstat failed");
-            break;
-        }
-        std::string content(static_cast<std::size_t>(st.st_size), '\0');
-        std::size_t got = 0;
-        while (got < content.size()) {
-            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        content.resize(got);
-        benchmark::DoNotOptimize(content.data());
+std::size_t PosixPreSizedRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        return 0;
     }
-    Count(state);
+    std::string content(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    content.resize(got);
+    benchmark::DoNotOptimize(content.data());
+    return content.size();
 }
 
 // The way most code does it.
-void BM_Ifstream_StringstreamRdbuf(benchmark::State& state) {
-    const std::string& path = FileOf(state);
-    for (auto _ : state) {
-        std::ifstream file(path);
-        std::stringstream buffer;
-        buffer << file.rdbuf();
-        std::string content = buffer.str();
-        benchmark::DoNotOptimize(content.data());
-    }
-    Count(state);
+std::size_t IfstreamStringstreamRdbuf(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    const std::string content = buffer.str();
+    benchmark::DoNotOptimize(content.data());
+    return content.size();
 }
 
 #if TEXTKIT_HAVE_GLIB
-void BM_GLib_FileGetContents(benchmark::State& state) {
-    const std::string& path = FileOf(state);
-    for (auto _ : state) {
-        gchar* content = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents(path.c_str(), &content, &length, nullptr)) {
-            state.SkipWithError("g_file_get_contents failed");
-            break;
-        }
-        benchmark::DoNotOptimize(content);
-        g_free(content);
-    }
-    Count(state);
+std::size_t GLibFileGetContents(const std::string& path) {
+    gchar* content = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &content, &length, nullptr)) return 0;
+    benchmark::DoNotOptimize(content);
+    g_free(content);
+    return length;
 }
 #endif
+
+// --- the two states ------------------------------------------------------------------------
+
+using Way = std::size_t (*)(const std::string&);
+
+void Hot(benchmark::State& state, Way way) {
+    const std::string& path = g_files.at(state.range(0));
+    const auto size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        const std::size_t got = way(path);
+        if (got != size && got != kUnchecked) {
+            state.SkipWithError("short read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void Cold(benchmark::State& state, Way way) {
+    const std::string& path = g_files.at(state.range(0));
+    const auto size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(kColdPause);
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t got = way(path);
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        if (got != size && got != kUnchecked) {
+            state.SkipWithError("short read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (const std::int64_t size : kSizes) b->Arg(size);
-    b->Unit(benchmark::kMicrosecond)->UseRealTime();
+    b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(textkit::bench::BM_memcpy)->Apply(Sizes);
-BENCHMARK(BM_FileStream_Open)->Apply(Sizes);
-BENCHMARK(BM_FileStream_OpenGetContent)->Apply(Sizes);
-BENCHMARK(BM_Posix_PreSizedRead)->Apply(Sizes);
-BENCHMARK(BM_Ifstream_StringstreamRdbuf)->Apply(Sizes);
+void Register() {
+    benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)
+        ->Apply(Sizes)
+        ->UseRealTime();
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {
+        {"BM_FileStream_Open", FileStreamOpen},
+        {"BM_FileStream_OpenGetContent", FileStreamOpenGetContent},
+        {"BM_Posix_PreSizedRead", PosixPreSizedRead},
+        {"BM_Ifstream_StringstreamRdbuf", IfstreamStringstreamRdbuf},
 #if TEXTKIT_HAVE_GLIB
-BENCHMARK(BM_GLib_FileGetContents)->Apply(Sizes);
+        {"BM_GLib_FileGetContents", GLibFileGetContents},
 #endif
+    };
+    for (const auto& w : ways) {
+        benchmark::RegisterBenchmark((std::string(w.name) + "/hot").c_str(), Hot, w.way)
+            ->Apply(Sizes)
+            ->UseRealTime();
+    }
+    for (const auto& w : ways) {
+        benchmark::RegisterBenchmark((std::string(w.name) + "/cold").c_str(), Cold, w.way)
+            ->Apply(Sizes)
+            ->UseManualTime()
+            ->Iterations(kColdIterations);
+    }
+}
 
 void RemoveFiles() {
     if (g_dir.empty()) return;
@@ -172,6 +220,7 @@ int main(int argc, char** argv) {
         RemoveFiles();
         return 1;
     }
+    Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     RemoveFiles();
