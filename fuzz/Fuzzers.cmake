@@ -58,3 +58,6 @@ textkit_add_fuzzer(base64_lines SOURCES base64_lines_fuzz.cpp LIBS textkit_codec
 textkit_add_fuzzer(base64_stream SOURCES base64_stream_fuzz.cpp LIBS textkit_codec)
 textkit_add_fuzzer(block_codec SOURCES block_codec_fuzz.cpp LIBS textkit_blockcodec)
 textkit_add_fuzzer(file_stream SOURCES file_stream_fuzz.cpp LIBS textkit_io)
+textkit_add_fuzzer(tool_stream
+    SOURCES tool_stream_fuzz.cpp ../tools/textkit/BlockStream.cpp ../tools/textkit/TextStream.cpp
+    LIBS textkit_blockcodec textkit_strings textkit_unicode)

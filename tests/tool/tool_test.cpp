@@ -24,6 +24,7 @@
 #include "support/TestData.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/BlockCodec.h"
+#include "textkit/strings/StringUtils.h"
 
 extern char** environ;
 
@@ -411,6 +412,104 @@ TEST_F(ToolTest, TextCommands) {
     }
 }
 
+// hex, split and kv read in blocks; their output is what one library call over the whole input
+// gives, with the white space, the "0x" prefix, delimiters and pairs cut at the block edges.
+TEST_F(ToolTest, TextCommandsStreamLikeTheWholeInputCall) {
+    std::mt19937 rng(5);
+    auto Text = [&](const std::string& alphabet, std::size_t n) {
+        std::string t(n, ' ');
+        for (char& c : t) c = alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    const std::size_t n = 2 * kMiB + 7;
+    // Odd and even digit counts, white space right at the block edges, "0X".
+    std::vector<std::string> hexTexts;
+    for (const std::size_t extra : {0, 1}) {
+        std::string t = "0X" + Text("0123456789abcdefABCDEF     \t\r\n", n + extra);
+        t.replace(kMiB - 2, 4, " \n\t ");
+        hexTexts.push_back(t);
+    }
+    hexTexts.push_back("0x");
+    for (const std::string& t : hexTexts) {
+        const std::string f = File("hex", t).string();
+        EXPECT_TRUE(Output({kTool, "hex", "-d", f}) == StringUtils::fromHexString(t));
+        EXPECT_TRUE(Shell("cat hex | '" + kTool + "' hex -d") == StringUtils::fromHexString(t));
+    }
+    std::string bad = hexTexts[0];
+    bad[kMiB + 3] = 'g';
+    int digits = 0;
+    ASSERT_FALSE(StringUtils::isHexString(bad, &digits));
+    const RunResult r = Tool({"hex", "-d"}, File("bad", bad).string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "textkit: standard input: not hexadecimal text: bad character after " +
+                         std::to_string(digits) + " digits\n");
+    EXPECT_EQ(r.out, "");  // nothing of a text that is not hexadecimal
+
+    const std::string bytes = RandomBytes(n, 8);
+    EXPECT_TRUE(Output({kTool, "hex", File("bytes", bytes).string()}) ==
+                StringUtils::toHexString(bytes) + "\n");
+
+    for (const char delimiter : {',', '\n'}) {
+        std::string t = Text("ab,, \t\r\n", n);
+        t.replace(kMiB - 2, 4, " ,\n ");
+        t.back() = '\n';
+        const std::string f = File("list", t).string();
+        for (const bool trim : {false, true}) {
+            SCOPED_TRACE(std::string("split delimiter ") + (delimiter == ',' ? "," : "\\n") +
+                         (trim ? " --trim" : ""));
+            std::vector<std::string> pieces;
+            StringUtils::split(&pieces, t.substr(0, t.size() - 1), delimiter, trim);
+            std::string expected;
+            for (const std::string& p : pieces) expected += p + "\n";
+            std::vector<std::string> args = {kTool, "split", "-d", delimiter == ',' ? "," : "\\n",
+                                             f};
+            if (trim) args.push_back("--trim");
+            EXPECT_TRUE(Output(args) == expected);
+        }
+        std::map<std::string, std::string> pairs;
+        StringUtils::splitToKeyValueMap(t, delimiter, 'a', pairs);
+        std::string expected;
+        for (const auto& [k, v] : pairs) expected += k + "=" + v + "\n";
+        EXPECT_TRUE(Output({kTool, "kv", "-p", delimiter == ',' ? "," : "\\n", "-k", "a", f}) ==
+                    expected);
+    }
+}
+
+// lower reads in blocks and hands the library pieces cut where no mapping looks across: the
+// output is the whole-text call's, with final sigma, marks and Turkic "I" at the block edges;
+// text that is not UTF-8 anywhere comes back unchanged.
+TEST_F(ToolTest, LowerStreamsLikeTheWholeInputCall) {
+    std::mt19937 rng(6);
+    const std::vector<std::string> units = {"A",        "b",        " ",        "\xce\xa3",
+                                            "'",        "\xcc\x87", "I",        "\xc4\xb0",
+                                            "\xc3\x80", ".",        "\xcc\x81", "\n"};
+    std::string text;
+    while (text.size() < 2 * kMiB + 100) text += units[rng() % units.size()];
+    // Around the block edges: a sigma ending a word, case-ignorables, a mark after "I".
+    for (const std::size_t edge : {kMiB, 2 * kMiB}) {
+        const std::string around = "AB\xce\xa3''\xce\xa3'I\xcc\x87\xcc\x81 \xce\xa3";
+        std::size_t at = edge - 7;
+        while ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        text.insert(at, around);
+    }
+    const std::string f = File("text", text).string();
+    for (const std::string locale : {"root", "tr", "lt", "el"}) {
+        SCOPED_TRACE(locale);
+        EXPECT_TRUE(Output({kTool, "lower", "--locale", locale, f}) ==
+                    StringUtils::u_tolower(text, locale.c_str()));
+    }
+    std::string bad = text;
+    bad[bad.size() - 3] = '\xff';
+    EXPECT_TRUE(Shell("cat text | '" + kTool + "' lower") == StringUtils::u_tolower(text));
+    File("bad", bad);
+    EXPECT_TRUE(Shell("cat bad | '" + kTool + "' lower") == bad);
+
+    const RunResult r = Tool({"lower", "-l", "xx_bogus"}, File("in", "I\xc4\xb0\n").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "textkit: unknown locale 'xx_bogus'; using the root locale's rules\n");
+    EXPECT_EQ(r.out, StringUtils::u_tolower("I\xc4\xb0\n", "root"));
+}
+
 // Every failure: exit status 1 for a failed job, 2 for a wrong command line, the message on
 // standard error, and nothing on standard output.
 TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
@@ -591,6 +690,47 @@ TEST_F(ToolTest, CodecsRunInBoundedMemory) {
         EXPECT_LT(peaks[64][job], peaks[16][job] + 4 * 1024);
 #ifndef TEXTKIT_TEST_SANITIZED
         EXPECT_LT(peaks[64][job], 16 * 1024);
+#endif
+    }
+}
+
+// Every command but kv streams from a pipe too: its peak memory does not grow with the input.
+TEST_F(ToolTest, TextCommandsRunInBoundedMemoryFromAPipe) {
+    if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "/usr/bin/time not installed";
+    std::mt19937 rng(12);
+    auto Block = [&](const std::string& alphabet) {
+        std::string t(kMiB, ' ');
+        for (char& c : t) c = alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    struct Job {
+        std::string args;
+        std::string first;  // written before the blocks
+        std::string block;
+    };
+    const std::vector<Job> jobs = {
+        {"hex", "", RandomBytes(kMiB, 13)},
+        {"hex -d", "0x", Block("0123456789abcdef \n")},
+        {"split", "", Block("ab,, \n")},
+        {"split --trim -d ' '", "", Block("ab,, \t\n")},
+        {"lower", "", Block("AbC \xc3\x80\xce\xa3\xce\xa3 \xc4\xb0\n")},
+        {"base64 -w 0", "", RandomBytes(kMiB, 14)},
+    };
+    const std::string peak = (dir_ / "peak").string();
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.args);
+        File("first", job.first);
+        File("block", job.block);
+        std::map<int, long> peaks;
+        for (const int mib : {16, 128}) {
+            Shell("(cat first; i=0; while [ $i -lt " + std::to_string(mib) +
+                  " ]; do cat block; i=$((i+1)); done) | /usr/bin/time -f %M -o '" + peak + "' '" +
+                  kTool + "' " + job.args + " > /dev/null");
+            peaks[mib] = std::stol(ReadFile(peak));
+        }
+        EXPECT_LT(peaks[128], peaks[16] + 4 * 1024);
+#ifndef TEXTKIT_TEST_SANITIZED
+        EXPECT_LT(peaks[128], 64 * 1024);
 #endif
     }
 }

@@ -10,9 +10,6 @@
 #include <cstring>
 #include <new>
 
-#include <textkit/core/Exceptions.h>
-#include <textkit/io/FileStream.h>
-
 namespace textkit::tool {
 
 void ThrowErrno(const std::string& what, int err) {
@@ -155,6 +152,35 @@ InputFile::InputFile(const std::string& path)
 
 InputFile::~InputFile() {
     if (owned_) ::close(fd_);
+    if (spool_ >= 0) ::close(spool_);
+}
+
+void InputFile::KeepForSecondPass() {
+    keep_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        start_ = ::lseek(fd_, 0, SEEK_CUR);
+        if (start_ >= 0) return;
+    }
+    std::FILE* spool = std::tmpfile();
+    if (spool == nullptr) ThrowErrno("temporary file", errno);
+    spool_ = ::dup(::fileno(spool));
+    const int err = errno;
+    std::fclose(spool);
+    if (spool_ < 0) ThrowErrno("temporary file", err);
+}
+
+void InputFile::StartSecondPass() {
+    keep_ = false;
+    if (spool_ < 0) {
+        if (::lseek(fd_, start_, SEEK_SET) < 0) ThrowErrno(name_, errno);
+        return;
+    }
+    if (owned_) ::close(fd_);
+    fd_ = spool_;
+    owned_ = true;
+    spool_ = -1;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowErrno("temporary file", errno);
 }
 
 std::size_t InputFile::Read(char* buf, std::size_t capacity) {
@@ -162,6 +188,13 @@ std::size_t InputFile::Read(char* buf, std::size_t capacity) {
     while (got < capacity) {
         const ssize_t n = ::read(fd_, buf + got, capacity - got);
         if (n > 0) {
+            if (keep_ && spool_ >= 0) {
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = ::write(spool_, buf + got + done, n - done);
+                    if (w < 0 && errno != EINTR) ThrowErrno("temporary file", errno);
+                    if (w > 0) done += w;
+                }
+            }
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;
@@ -170,50 +203,6 @@ std::size_t InputFile::Read(char* buf, std::size_t capacity) {
         }
     }
     return got;
-}
-
-namespace {
-
-// Standard input is read from descriptor 0 itself rather than by opening /dev/stdin: reopening
-// would start a redirected file over from its beginning instead of where the shell left it,
-// and fails outright when standard input is a socket.
-std::string ReadStandardInput() {
-    std::string content;
-    InputFile in("-");
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    for (;;) {
-        const std::size_t old = content.size();
-        content.resize(old + kBlock);
-        const std::size_t n = in.Read(content.data() + old, kBlock);
-        content.resize(old + n);
-        if (n < kBlock) return content;
-    }
-}
-
-// FileStream says only "Bad File "; ask the system what is wrong with `path` to say why.
-[[noreturn]] void ThrowUnreadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowErrno(path, errno);
-    struct stat st {};
-    const bool isDirectory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    if (isDirectory) ThrowErrno(path, EISDIR);
-    ThrowErrno(path, EIO);
-}
-
-}  // namespace
-
-std::string ReadWholeInput(const std::string& path) {
-    if (path == "-") return ReadStandardInput();
-    FileStream file;
-    try {
-        file.open(path);
-    } catch (const BadFileException&) {
-        ThrowUnreadable(path);
-    }
-    std::string content = file.getContent();
-    file.close();
-    return content;
 }
 
 BlockBuffer::BlockBuffer() : data_(static_cast<char*>(std::aligned_alloc(4096, kBlockSize))) {

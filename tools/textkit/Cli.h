@@ -76,12 +76,24 @@ class InputFile {
     // `capacity` only at the end of the input. Throws Failure "PATH: <reason>".
     std::size_t Read(char* buf, std::size_t capacity);
 
+    // For a second pass over the input. Call before the first Read: a regular file is read
+    // again from where it started; anything else (a pipe, a terminal) is copied, as it is
+    // read, to an unnamed temporary file that the second pass reads. Throws Failure.
+    void KeepForSecondPass();
+
+    // Starts the second pass. REQUIRES: KeepForSecondPass() was called and the first pass
+    // read the input to its end.
+    void StartSecondPass();
+
     const std::string& name() const { return name_; }
 
   private:
     int fd_;
     bool owned_;
     std::string name_;
+    bool keep_ = false;
+    long long start_ = -1;  // where a regular file started; -1: copied to spool_
+    int spool_ = -1;
 };
 
 // Standard output, written with fwrite. Throws Failure "standard output: <reason>" when a
@@ -127,10 +139,6 @@ void ForEachBlock(InputFile& in, std::string& out, Update update) {
         if (n < kBlockSize) return;
     }
 }
-
-// The whole of `path` ("-": standard input). Files are read with FileStream; a file it
-// cannot read is reported as Failure "PATH: <reason>".
-std::string ReadWholeInput(const std::string& path);
 
 // Throws Failure "<what>: <strerror(err)>".
 [[noreturn]] void ThrowErrno(const std::string& what, int err);

@@ -1,63 +1,112 @@
-// hex, lower, split and kv: each reads its input whole and hands it to one StringUtils call.
+// hex, lower, split and kv: each streams its input through the StringUtils calls, with the
+// output of one call over the whole input.
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <textkit/strings/StringUtils.h>
+#include <unicode/uloc.h>
 
 #include "Commands.h"
+#include "TextStream.h"
 
 namespace textkit::tool {
 namespace {
 
 int RunHex(const Args& args) {
-    const std::string path = InputOperand(args);
-    const std::string input = ReadWholeInput(path);
+    InputFile in(InputOperand(args));
+    std::string out;
     if (!args.Has("decode")) {
-        Output::Write(StringUtils::toHexString(input));
+        Output::Write("0x", 2);
+        std::string block;
+        ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
+            block.assign(d, n);
+            *o = StringUtils::toHexString(block);
+            o->erase(0, 2);
+            return true;
+        });
         Output::Write("\n", 1);
         return kExitOk;
     }
-    // fromHexString hands text that is not hexadecimal back unchanged; the tool says so
-    // instead of passing it on as if it had been decoded.
-    int digits = 0;
-    if (!StringUtils::isHexString(input, &digits)) {
-        if (input.size() < 2 || input[0] != '0' || (input[1] != 'x' && input[1] != 'X')) {
-            throw Failure{path + ": not hexadecimal text: it does not start with \"0x\""};
-        }
-        throw Failure{path + ": not hexadecimal text: bad character after " +
-                      std::to_string(digits) + (digits == 1 ? " digit" : " digits")};
+    // Whether the text is hexadecimal, and whether its digits pair up from the first one or
+    // from a "0" put before it, shows only at its end: a first pass checks it and counts the
+    // digits, a second decodes. Nothing is written for a text that is not hexadecimal.
+    in.KeepForSecondPass();
+    HexTextChecker checker;
+    ForEachBlock(in, out,
+                 [&](const char* d, std::size_t n, std::string*) { return checker.Update(d, n); });
+    if (!checker.Finish())
+        throw Failure{in.name() + ": not hexadecimal text: " + checker.Problem()};
+    in.StartSecondPass();
+    HexTextDecoder decoder(checker.digits());
+    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
+        decoder.Update(d, n, o);
+        return true;
+    });
+    return kExitOk;
+}
+
+// Whether ICU knows the language of `localeId` ("", "root" and the ISO 639 codes).
+bool KnownLocale(const std::string& localeId) {
+    if (localeId.empty() || localeId == "root") return true;
+    char language[ULOC_LANG_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getLanguage(localeId.c_str(), language, sizeof language, &status);
+    if (U_FAILURE(status) || language[0] == '\0') return false;
+    for (const char* const* l = uloc_getISOLanguages(); *l != nullptr; ++l) {
+        if (std::strcmp(*l, language) == 0) return true;
     }
-    Output::Write(StringUtils::fromHexString(input));
-    return kExitOk;
+    return false;
 }
 
+// The whole text is mapped only if all of it is well-formed UTF-8, which shows only at its
+// end: a first pass checks it, a second maps it (or copies it unchanged).
 int RunLower(const Args& args) {
-    const std::string input = ReadWholeInput(InputOperand(args));
-    const auto locale = args.Value("locale");
-    Output::Write(locale ? StringUtils::u_tolower(input, locale->c_str())
-                         : StringUtils::u_tolower(input));
+    auto locale = args.Value("locale");
+    if (locale && !KnownLocale(*locale)) {
+        std::fprintf(stderr, "textkit: unknown locale '%s'; using the root locale's rules\n",
+                     locale->c_str());
+        locale = "root";
+    }
+    InputFile in(InputOperand(args));
+    in.KeepForSecondPass();
+    Utf8Checker checker;
+    std::string out;
+    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string*) {
+        checker.Update(d, n);
+        return true;
+    });
+    const bool wellFormed = checker.Finish();
+    in.StartSecondPass();
+    LowerCaseCutter cutter(locale ? locale->c_str() : nullptr);
+    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
+        if (wellFormed) {
+            cutter.Update(d, n, o);
+        } else {
+            o->assign(d, n);
+        }
+        return true;
+    });
+    if (wellFormed) cutter.Finish(&out);
+    Output::Write(out);
     return kExitOk;
-}
-
-// The line feed that ends a text file ends its last piece; it is not part of it.
-std::string WithoutFinalLineFeed(std::string text) {
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
 }
 
 int RunSplit(const Args& args) {
     const auto d = args.Value("delimiter");
     const char delimiter = d ? ParseCharOption("-d", *d) : ',';
-    const std::string input = WithoutFinalLineFeed(ReadWholeInput(InputOperand(args)));
-    std::vector<std::string> pieces;
-    StringUtils::split(&pieces, input, delimiter, args.Has("trim"));
+    InputFile in(InputOperand(args));
+    PieceWriter writer(delimiter, args.Has("trim"));
     std::string out;
-    for (const std::string& piece : pieces) {
-        out += piece;
-        out += '\n';
-    }
+    ForEachBlock(in, out, [&](const char* data, std::size_t n, std::string* o) {
+        writer.Update(data, n, o);
+        return true;
+    });
+    writer.Finish(&out);
     Output::Write(out);
     return kExitOk;
 }
@@ -67,10 +116,14 @@ int RunKv(const Args& args) {
     const auto k = args.Value("key-delimiter");
     const char pairDelimiter = p ? ParseCharOption("-p", *p) : '\n';
     const char keyDelimiter = k ? ParseCharOption("-k", *k) : '=';
-    const std::string input = ReadWholeInput(InputOperand(args));
-    std::map<std::string, std::string> pairs;
-    StringUtils::splitToKeyValueMap(input, pairDelimiter, keyDelimiter, pairs);
+    InputFile in(InputOperand(args));
+    PairCollector collector(pairDelimiter, keyDelimiter);
     std::string out;
+    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string*) {
+        collector.Update(d, n);
+        return true;
+    });
+    const std::map<std::string, std::string>& pairs = collector.Finish();
     for (const auto& [key, value] : pairs) {
         out += key;
         out += '=';
