@@ -369,6 +369,73 @@ TEST_P(Base64KernelTest, DecodeClassifiesEveryByte) {
     }
 }
 
+// One bad byte at every position of text long enough for each kernel's every loop (wide
+// blocks, single vectors, tails): decode stops at its group, decodeLines before its line, and
+// what comes before is decoded.
+TEST_P(Base64KernelTest, StopsAtABadByteAnywhere) {
+    std::mt19937 rng(27);
+    for (Base64Alphabet alphabet : {Base64Alphabet::kStandard, Base64Alphabet::kUrl}) {
+        const auto a = static_cast<unsigned>(alphabet);
+        const std::string otherAlphabet = alphabet == Base64Alphabet::kUrl ? "+/" : "-_";
+        const std::string bads = "=\n\r*\x80\xff" + otherAlphabet;
+        auto randomText = [&](std::size_t n) {
+            std::string t(n, 'A');
+            for (char& c : t) c = internal::kBase64Tables.chars[a][rng() % 64];
+            return t;
+        };
+        const std::string text = randomText(700);
+        std::vector<unsigned char> all(text.size() / 4 * 3);
+        ASSERT_EQ(kernel().decode(text.data(), text.size(), all.data(), alphabet), text.size());
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
+            for (char bad : bads) {
+                std::vector<char> in(text.begin(), text.end());
+                in[pos] = bad;
+                std::vector<unsigned char> out(in.size() / 4 * 3);
+                ASSERT_EQ(kernel().decode(in.data(), in.size(), out.data(), alphabet), pos / 4 * 4)
+                    << "bad " << int(bad) << " at " << pos;
+                ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(pos / 4 * 3),
+                                       all.begin()))
+                    << pos;
+            }
+        }
+        // Ten 76-character lines, some ended by CR LF, then a short last line.
+        for (bool crlf : {false, true}) {
+            std::string lines, plain;
+            std::vector<std::size_t> starts;
+            for (int l = 0; l < 10; ++l) {
+                starts.push_back(lines.size());
+                const std::string line = randomText(76);
+                plain += line;
+                lines += line + (crlf && l % 3 != 1 ? "\r\n" : "\n");
+            }
+            starts.push_back(lines.size());
+            lines += "QUJD";
+            std::vector<unsigned char> want(plain.size() / 4 * 3);
+            kernel().decode(plain.data(), plain.size(), want.data(), alphabet);
+            for (std::size_t pos = 0; pos < lines.size(); ++pos) {
+                std::vector<char> in(lines.begin(), lines.end());
+                in[pos] = bads[pos % bads.size()];
+                // A line end replaced by itself, or "\r\n" made a line end and an empty line.
+                if (in[pos] == lines[pos] || (lines[pos] == '\r' && in[pos] == '\n')) continue;
+                std::vector<unsigned char> out(in.size() / 4 * 3);
+                const auto r =
+                    kernel().decodeLines(in.data(), in.size(), out.data(), 76, crlf, alphabet);
+                const std::size_t defect =  // the line holding the bad byte (its end included)
+                    static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), pos) -
+                                             starts.begin()) -
+                    1;
+                const std::size_t taken = r.written / 57;
+                ASSERT_LE(taken, defect) << "crlf " << crlf << " bad at " << pos;
+                ASSERT_EQ(r.written, taken * 57);
+                ASSERT_EQ(r.consumed, starts[taken]);
+                ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(r.written),
+                                       want.begin()))
+                    << pos;
+            }
+        }
+    }
+}
+
 // Lines of plain groups with LF (or CR LF) ends are all taken when every line is whole; a
 // character outside the alphabet stops the loop at a line boundary before its line.
 TEST_P(Base64KernelTest, DecodeLinesTakesWholePlainLines) {
@@ -376,7 +443,7 @@ TEST_P(Base64KernelTest, DecodeLinesTakesWholePlainLines) {
     for (std::size_t lineChars : {76u, 64u, 8u}) {
         for (int round = 0; round < 400; ++round) {
             const bool crlf = round % 2 == 0;
-            const std::size_t lines = rng() % 9;
+            const std::size_t lines = rng() % 17;
             std::string text, plain;          // the text, and its lines without their ends
             std::vector<std::size_t> starts;  // where each line starts, then the end of the last
             for (std::size_t l = 0; l < lines; ++l) {

@@ -34,6 +34,17 @@ Base64LinesDecoded Base64DecodeLinesWith(Base64DecodeFn decode, const char* in, 
                                          unsigned char* out, std::size_t lineChars, bool crlf,
                                          Base64Alphabet alphabet);
 
+// Base64Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
+std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
+                               Base64Alphabet alphabet);
+std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char* out,
+                                    std::size_t lineBytes, Base64Alphabet alphabet);
+std::size_t Base64DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
+                               Base64Alphabet alphabet);
+Base64LinesDecoded Base64DecodeLinesAvx512(const char* in, std::size_t n, unsigned char* out,
+                                           std::size_t lineChars, bool crlf,
+                                           Base64Alphabet alphabet);
+
 // Base64Avx2.cpp (-mavx2)
 std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
                              Base64Alphabet alphabet);

@@ -64,6 +64,8 @@ struct Base64Kernel {
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr Base64Kernel kBase64Kernels[] = {
+    {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi, Base64EncodeAvx512,
+     Base64EncodeLinesAvx512, Base64DecodeAvx512, Base64DecodeLinesAvx512},
     {"avx2", kAvx2, Base64EncodeAvx2, Base64EncodeLinesAvx2, Base64DecodeAvx2,
      Base64DecodeLinesAvx2},
     {"sse41", kSsse3 | kSse41, Base64EncodeSse41, Base64EncodeLinesSse41, Base64DecodeSse41,

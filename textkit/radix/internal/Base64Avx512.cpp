@@ -1,0 +1,394 @@
+// AVX-512 VBMI Base64 bulk loops: 48 bytes <-> 64 characters per vector. Compiled with
+// -mavx512f -mavx512bw -mavx512vl -mavx512vbmi and run only when the CPU has those and the
+// operating system saves the opmask and ZMM registers.
+//
+// Encoding gathers, for each 64-bit lane of the output, the input bytes its 8 characters come
+// from (vpermb), most significant first, so that every character's 6 bits lie together in the
+// lane; vpmultishiftqb moves each character's bits into its own byte, and a vpermb over the 64
+// characters of the alphabet turns the values into text. Because each character's position is
+// free, the same three instructions also write text wrapped at 76 characters, line feeds
+// included (merged in by the mask of the last vpermb).
+//
+// Decoding looks each character up in a 128-entry table of values (vpermi2b); a byte outside
+// the alphabet has bit 7 set in either the character or its value. Two multiply-adds pack the
+// 6-bit values into 24-bit groups and a vpermb puts the 48 bytes together.
+//
+// Short inputs and the tails use masked loads and stores, which touch no byte outside the
+// mask, so every loop reads and writes only inside the ranges of its contract.
+// GCC 12 warns about the deliberately undefined vectors inside the AVX-512 intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
+#include <cstddef>
+#include <cstdint>
+
+#include "textkit/radix/internal/Base64KernelFns.h"
+#include "textkit/radix/internal/Base64Tables.h"
+
+namespace textkit::internal {
+namespace {
+
+// --- Encoding -------------------------------------------------------------------------------
+
+constexpr std::size_t kLineChars = 76;  // the wrapped layout of encodeLines with 57-byte lines
+constexpr std::size_t kLineBytes = 57;
+
+// How one vector of 64 output bytes is made from the input: the input bytes each 64-bit lane
+// gathers, counted from `load`; the bit offset of each output character's 6 bits within its
+// lane; and which outputs are line feeds.
+struct EncodePlan {
+    std::size_t load;  // first input byte the vector reads
+    unsigned char gather[64];
+    unsigned char shift[64];
+    std::uint64_t lineFeeds;  // bit p set: output p is a line feed
+};
+
+// The plan for output bytes [first, first + 64) of the text of a byte stream, wrapped after
+// every `lineChars` characters with a line feed (lineChars 0: not wrapped).
+//
+// Character c of the text is bits [6c, 6c + 6) of the input, counting from the most
+// significant bit of in[0]. A lane whose first character is c reads the 8 bytes from
+// B = 6c / 8 on, in[B] in its top byte, so that bit t of the input lies at lane bit
+// 63 - (t - 8B) and character c' at lane bits [58 - (6c' - 8B), 64 - (6c' - 8B)). The 8
+// characters of a lane start within 8 * 6 bits of 8B, so every offset is at least 58 - 48.
+consteval EncodePlan MakeEncodePlan(std::size_t first, std::size_t lineChars) {
+    EncodePlan plan{};
+    std::size_t chr[64] = {};
+    bool lineFeed[64] = {};
+    for (std::size_t p = 0; p < 64; ++p) {
+        const std::size_t at = first + p;
+        if (lineChars == 0) {
+            chr[p] = at;
+        } else {
+            lineFeed[p] = at % (lineChars + 1) == lineChars;
+            chr[p] = at / (lineChars + 1) * lineChars + at % (lineChars + 1);
+        }
+        if (lineFeed[p]) plan.lineFeeds |= std::uint64_t{1} << p;
+    }
+    plan.load = chr[lineFeed[0] ? 1 : 0] * 6 / 8;
+    for (std::size_t lane = 0; lane < 8; ++lane) {
+        const std::size_t p0 = lane * 8 + (lineFeed[lane * 8] ? 1 : 0);
+        const std::size_t b = chr[p0] * 6 / 8;
+        for (std::size_t m = 0; m < 8; ++m) {
+            const std::size_t index = b + 7 - m - plan.load;
+            if (index >= 64) throw "a lane reaches outside the vector's load";
+            plan.gather[lane * 8 + m] = static_cast<unsigned char>(index);
+        }
+        for (std::size_t p = lane * 8; p < lane * 8 + 8; ++p) {
+            if (lineFeed[p]) continue;
+            const std::size_t offset = chr[p] * 6 - 8 * b;
+            if (offset > 58) throw "a character lies outside its lane";
+            plan.shift[p] = static_cast<unsigned char>(58 - offset);
+        }
+    }
+    return plan;
+}
+
+constexpr EncodePlan kPlainPlan = MakeEncodePlan(0, 0);
+
+// Four 57-byte lines (228 bytes) make four 77-character lines (308 characters), written as
+// five vectors; the fifth one's last 12 characters begin the next four lines.
+constexpr EncodePlan kLinePlans[5] = {
+    MakeEncodePlan(0, kLineChars),   MakeEncodePlan(64, kLineChars),
+    MakeEncodePlan(128, kLineChars), MakeEncodePlan(192, kLineChars),
+    MakeEncodePlan(256, kLineChars),
+};
+constexpr std::size_t kLinesIn = 4 * kLineBytes;         // 228
+constexpr std::size_t kLinesOut = 4 * (kLineChars + 1);  // 308
+constexpr std::size_t kLinesRead = kLinePlans[4].load + 64;
+
+// The mask of the first `count` bytes of a vector.
+inline __mmask64 FirstBytes(std::size_t count) {
+    return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+}
+
+inline __m512i Load(const void* p) { return _mm512_loadu_si512(p); }
+inline void Store(void* p, __m512i v) { _mm512_storeu_si512(p, v); }
+
+struct EncodeVectors {
+    __m512i gather, shift;
+    __mmask64 chars;  // the outputs that are characters, not line feeds
+
+    explicit EncodeVectors(const EncodePlan& plan)
+        : gather(Load(plan.gather)), shift(Load(plan.shift)), chars(~plan.lineFeeds) {}
+};
+
+// The 64 outputs of a plan from the 64 input bytes `v` it loads.
+inline __m512i EncodeVector(__m512i v, const EncodeVectors& plan, const __m512i& alphabet) {
+    const __m512i lanes = _mm512_permutexvar_epi8(plan.gather, v);
+    const __m512i values = _mm512_multishift_epi64_epi8(plan.shift, lanes);
+    return _mm512_mask_permutexvar_epi8(_mm512_set1_epi8('\n'), plan.chars, values, alphabet);
+}
+
+inline __m512i AlphabetVector(Base64Alphabet alphabet) {
+    return Load(kBase64Tables.chars[static_cast<unsigned>(alphabet)]);
+}
+
+// Encodes the end / 3 whole groups of in[0, end), reading only in[0, n) (n >= end).
+void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char* out,
+                  const __m512i& alphabet) {
+    const EncodeVectors plan(kPlainPlan);
+    std::size_t p = 0;
+    char* o = out;
+    for (; p + 208 <= n && p + 192 <= end; p += 192, o += 256) {  // reads in[p, p + 208)
+        Store(o, EncodeVector(Load(in + p), plan, alphabet));
+        Store(o + 64, EncodeVector(Load(in + p + 48), plan, alphabet));
+        Store(o + 128, EncodeVector(Load(in + p + 96), plan, alphabet));
+        Store(o + 192, EncodeVector(Load(in + p + 144), plan, alphabet));
+    }
+    for (; p + 64 <= n && p + 48 <= end; p += 48, o += 64) {  // reads in[p, p + 64)
+        Store(o, EncodeVector(Load(in + p), plan, alphabet));
+    }
+    for (; p < end; p += 48, o += 64) {  // reads in[p, p + 48) at most
+        const std::size_t bytes = end - p < 48 ? end - p : 48;
+        const __m512i v = _mm512_maskz_loadu_epi8(FirstBytes(bytes), in + p);
+        _mm512_mask_storeu_epi8(o, FirstBytes(bytes / 3 * 4), EncodeVector(v, plan, alphabet));
+    }
+}
+
+// Encodes `lines` 57-byte lines of in[0, n) as 76-character lines, each with its line feed.
+void EncodeLines57(const unsigned char* in, std::size_t n, std::size_t lines, char* out,
+                   const __m512i& alphabet) {
+    const EncodeVectors plans[5] = {EncodeVectors(kLinePlans[0]), EncodeVectors(kLinePlans[1]),
+                                    EncodeVectors(kLinePlans[2]), EncodeVectors(kLinePlans[3]),
+                                    EncodeVectors(kLinePlans[4])};
+    const std::size_t outEnd = lines * (kLineChars + 1);
+    std::size_t l = 0, p = 0, o = 0;
+    // Whole vectors while their loads stay inside in[0, n) and the fifth vector's spill inside
+    // the output (the next block writes those characters again).
+    for (; l + 4 <= lines && p + kLinesRead <= n && o + 320 <= outEnd;
+         l += 4, p += kLinesIn, o += kLinesOut) {
+        for (std::size_t k = 0; k < 5; ++k) {
+            Store(out + o + 64 * k,
+                  EncodeVector(Load(in + p + kLinePlans[k].load), plans[k], alphabet));
+        }
+    }
+    for (; l < lines; l += 4, p += kLinesIn, o += kLinesOut) {
+        const std::size_t q = lines - l < 4 ? lines - l : 4;
+        const std::size_t bytes = q * kLineBytes, chars = q * (kLineChars + 1);
+        for (std::size_t k = 0; k < 5 && 64 * k < chars; ++k) {
+            const std::size_t load = kLinePlans[k].load;
+            const __m512i v =
+                _mm512_maskz_loadu_epi8(FirstBytes(bytes > load ? bytes - load : 0), in + p + load);
+            _mm512_mask_storeu_epi8(out + o + 64 * k, FirstBytes(chars - 64 * k),
+                                    EncodeVector(v, plans[k], alphabet));
+        }
+    }
+}
+
+// --- Decoding -------------------------------------------------------------------------------
+
+struct DecodeVectors {
+    __m512i valuesLow, valuesHigh;  // the value of each ASCII character; bit 7 set if none
+    __m512i pack;                   // the 3 bytes of each 32-bit group, first byte first
+
+    explicit DecodeVectors(Base64Alphabet alphabet)
+        : valuesLow(Load(kBase64Tables.values[static_cast<unsigned>(alphabet)])),
+          valuesHigh(Load(kBase64Tables.values[static_cast<unsigned>(alphabet)] + 64)),
+          pack(_mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 61, 62, 56, 57,
+                               58, 52, 53, 54, 48, 49, 50, 44, 45, 46, 40, 41, 42, 36, 37, 38, 32,
+                               33, 34, 28, 29, 30, 24, 25, 26, 20, 21, 22, 16, 17, 18, 12, 13, 14,
+                               8, 9, 10, 4, 5, 6, 0, 1, 2)) {}
+};
+
+// 64 characters, looked up: their values, and bit 7 set where a character is outside the
+// alphabet (in `bad`, the character or its value has it).
+struct Looked {
+    __m512i values;
+    __m512i bad;
+};
+
+inline Looked Look(__m512i s, const DecodeVectors& d) {
+    const __m512i values = _mm512_permutex2var_epi8(d.valuesLow, s, d.valuesHigh);
+    return {values, _mm512_or_si512(values, s)};
+}
+
+inline std::uint64_t BadChars(__m512i bad) { return _mm512_movepi8_mask(bad); }
+
+// The 6-bit values of each 4-character group -> its 24 bits, first byte highest, in the low 3
+// bytes of the group's 32 bits.
+inline __m512i Groups(__m512i values) {
+    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+    return _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+}
+
+// The 48 bytes of 64 characters, in bytes 0-47.
+inline __m512i Pack(__m512i values, const DecodeVectors& d) {
+    return _mm512_permutexvar_epi8(d.pack, Groups(values));
+}
+
+// Offset of the first group holding a bad character, given a nonzero mask.
+inline std::size_t FirstBadGroup(std::uint64_t bad) {
+    return static_cast<std::size_t>(__builtin_ctzll(bad)) / 4 * 4;
+}
+
+std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
+                         const DecodeVectors& d) {
+    const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
+    std::size_t i = 0, o = 0;
+    // Four vectors at a time while each may store 64 bytes (16 past its 48 stay inside out
+    // and are written again by the next one or are scratch).
+    for (; i + 256 <= n4 && o + 208 <= outLimit; i += 256, o += 192) {  // reads in[i, i + 256)
+        const Looked a = Look(Load(in + i), d);
+        const Looked b = Look(Load(in + i + 64), d);
+        const Looked c = Look(Load(in + i + 128), d);
+        const Looked e = Look(Load(in + i + 192), d);
+        Store(out + o, Pack(a.values, d));
+        Store(out + o + 48, Pack(b.values, d));
+        Store(out + o + 96, Pack(c.values, d));
+        Store(out + o + 144, Pack(e.values, d));
+        const __m512i any = _mm512_ternarylogic_epi64(_mm512_or_si512(a.bad, b.bad), c.bad, e.bad,
+                                                      0xFE);  // a | b | c
+        if (BadChars(any) != 0) {
+            const Looked* v[4] = {&a, &b, &c, &e};
+            for (std::size_t k = 0;; ++k) {
+                if (const std::uint64_t m = BadChars(v[k]->bad))
+                    return i + 64 * k + FirstBadGroup(m);
+            }
+        }
+    }
+    for (; i < n4; i += 64, o += 48) {  // reads in[i, min(i + 64, n4))
+        const std::size_t chars = n4 - i < 64 ? n4 - i : 64;
+        const __mmask64 mask = FirstBytes(chars);
+        const Looked a = Look(_mm512_maskz_loadu_epi8(mask, in + i), d);
+        const __m512i bytes = Pack(a.values, d);
+        if (o + 64 <= outLimit) {
+            Store(out + o, bytes);
+        } else {
+            _mm512_mask_storeu_epi8(out + o, FirstBytes(chars / 4 * 3), bytes);
+        }
+        if (const std::uint64_t m = BadChars(a.bad) & mask) return i + FirstBadGroup(m);
+    }
+    return n4;
+}
+
+// The length of the line end at in[e] ("\n", or "\r\n" when crlf), 0 when there is none.
+// REQUIRES: e < n.
+inline std::size_t LineEnd(const char* in, std::size_t e, std::size_t n, bool crlf) {
+    if (in[e] == '\n') return 1;
+    return crlf && in[e] == '\r' && e + 1 < n && in[e + 1] == '\n' ? 2 : 0;
+}
+
+// True when in[e, e + len) is the line end of length len (1: "\n", 2: "\r\n").
+// REQUIRES: e + len <= n.
+inline bool IsLineEnd(const char* in, std::size_t e, std::size_t len) {
+    return len == 1 ? in[e] == '\n' : in[e] == '\r' && in[e + 1] == '\n';
+}
+
+// Four lines of `stride` characters (76 and a line end) from in: characters 0-63 of each
+// line as one vector, characters 60-75 of all four in the four 128-bit lanes of a fifth.
+// Writes their 228 bytes to out[0, 228) and returns whether every character is in the
+// alphabet (out may then hold scratch). Reads only the four lines' characters.
+inline bool DecodeFourLines(const char* in, std::size_t stride, unsigned char* out,
+                            const DecodeVectors& d, __m512i packLanes) {
+    const char* l1 = in + stride;
+    const char* l2 = in + 2 * stride;
+    const char* l3 = in + 3 * stride;
+    const Looked h0 = Look(Load(in), d);
+    const Looked h1 = Look(Load(l1), d);
+    const Looked h2 = Look(Load(l2), d);
+    const Looked h3 = Look(Load(l3), d);
+    auto load16 = [](const char* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    __m512i tails = _mm512_castsi128_si512(load16(in + 60));
+    tails = _mm512_inserti32x4(tails, load16(l1 + 60), 1);
+    tails = _mm512_inserti32x4(tails, load16(l2 + 60), 2);
+    tails = _mm512_inserti32x4(tails, load16(l3 + 60), 3);
+    const Looked t = Look(tails, d);
+    const __m512i tailBytes = _mm512_shuffle_epi8(Groups(t.values), packLanes);
+    // Line q's 57 bytes: 48 from its first vector, bytes 45-56 from its lane of the fifth.
+    // Each store's bytes past the line's are written again by the next line's stores; the
+    // last line's are masked off.
+    Store(out, Pack(h0.values, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 45), _mm512_castsi512_si128(tailBytes));
+    Store(out + 57, Pack(h1.values, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 102),
+                     _mm512_extracti32x4_epi32(tailBytes, 1));
+    Store(out + 114, Pack(h2.values, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 159),
+                     _mm512_extracti32x4_epi32(tailBytes, 2));
+    _mm512_mask_storeu_epi8(out + 171, FirstBytes(48), Pack(h3.values, d));
+    _mm_mask_storeu_epi8(out + 216, 0x0FFF, _mm512_extracti32x4_epi32(tailBytes, 3));
+    const __m512i any = _mm512_ternarylogic_epi64(
+        _mm512_ternarylogic_epi64(h0.bad, h1.bad, h2.bad, 0xFE), h3.bad, t.bad, 0xFE);
+    return BadChars(any) == 0;
+}
+
+// 76-character lines. Runs of lines with the same line end go four at a time, their starts
+// computed from that length (and their ends checked apart), so that no load waits for the
+// line end before it; one line at a time where the ends change, at a defect and at the end.
+Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* out, bool crlf,
+                                 const DecodeVectors& d) {
+    // Per 128-bit lane: the 12 bytes of its 16 characters, first byte first.
+    const __m512i packLanes = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    std::size_t i = 0, o = 0;
+    std::size_t endLen = 1;  // the line end of the last line, assumed for the next ones
+    for (;;) {
+        const std::size_t stride = kLineChars + endLen;
+        // i + 4 * stride <= n: all four lines and their ends are inside in[0, n).
+        while (n - i >= 4 * stride && IsLineEnd(in, i + kLineChars, endLen) &&
+               IsLineEnd(in, i + stride + kLineChars, endLen) &&
+               IsLineEnd(in, i + 2 * stride + kLineChars, endLen) &&
+               IsLineEnd(in, i + 3 * stride + kLineChars, endLen) &&
+               DecodeFourLines(in + i, stride, out + o, d, packLanes)) {
+            i += 4 * stride;
+            o += 4 * kLineBytes;
+        }
+        // Up to four lines one at a time, then on in fours when all four were whole.
+        for (std::size_t q = 0; q < 4; ++q) {
+            if (n - i <= kLineChars) return {i, o};
+            endLen = LineEnd(in, i + kLineChars, n, crlf);
+            if (endLen == 0 || DecodeGroups(in + i, kLineChars, out + o, d) != kLineChars) {
+                return {i, o};
+            }
+            i += kLineChars + endLen;
+            o += kLineBytes;
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
+                               Base64Alphabet alphabet) {
+    const std::size_t end = n / 3 * 3;
+    EncodeGroups(in, end, n, out, AlphabetVector(alphabet));
+    return end;
+}
+
+std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char* out,
+                                    std::size_t lineBytes, Base64Alphabet alphabet) {
+    const __m512i chars = AlphabetVector(alphabet);
+    const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
+    if (lineBytes == kLineBytes) {
+        EncodeLines57(in, n, lines, out, chars);
+        return lines * lineBytes;
+    }
+    for (std::size_t l = 0; l < lines; ++l) {
+        EncodeGroups(in, lineBytes, lineBytes, out, chars);
+        out[lineChars] = '\n';
+        in += lineBytes;
+        out += lineChars + 1;
+    }
+    return lines * lineBytes;
+}
+
+std::size_t Base64DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
+                               Base64Alphabet alphabet) {
+    return DecodeGroups(in, n, out, DecodeVectors(alphabet));
+}
+
+Base64LinesDecoded Base64DecodeLinesAvx512(const char* in, std::size_t n, unsigned char* out,
+                                           std::size_t lineChars, bool crlf,
+                                           Base64Alphabet alphabet) {
+    if (lineChars != kLineChars) {
+        return Base64DecodeLinesWith(Base64DecodeAvx512, in, n, out, lineChars, crlf, alphabet);
+    }
+    return DecodeLines76(in, n, out, crlf, DecodeVectors(alphabet));
+}
+
+}  // namespace textkit::internal
