@@ -258,6 +258,7 @@ TEST(LowerCase, TextsCutIntoPiecesMatchIcu) {
         "\xE4\xB8\xAD",
         "\xF0\x90\x90\x80",
         "\xE2\x80\x99",
+        "\xE3\x80\xAE",  // U+302E: a spacing mark of combining class 224, not case-ignorable
         std::string(1, '\0'),
     };
     std::mt19937 rng(17);

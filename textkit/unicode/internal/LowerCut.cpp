@@ -27,11 +27,15 @@ std::size_t NextBoundary(std::string_view text, std::size_t i) {
     return i;
 }
 
-char16_t StandIn(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_CASED) ? u'a' : u' '; }
-
-bool CaseIgnorable(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE) != 0; }
-
 }  // namespace
+
+char16_t LowerStandIn(std::uint32_t cp) {
+    return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED) ? u'a' : u' ';
+}
+
+bool IsCaseIgnorable(std::uint32_t cp) {
+    return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASE_IGNORABLE) != 0;
+}
 
 bool IsLowerCut(std::uint32_t next, LocaleRules rules) {
     return rules == LocaleRules::kRoot || u_getCombiningClass(static_cast<UChar32>(next)) == 0;
@@ -54,17 +58,17 @@ LowerCutContext ContextAroundPiece(std::string_view text, std::size_t begin, std
     LowerCutContext context{u' ', u' '};
     for (std::size_t i = begin; i > 0;) {
         i = PreviousBoundary(text, i);
-        const UChar32 c = CodePointAt(text, i);
-        if (!CaseIgnorable(c)) {
-            context.before = StandIn(c);
+        const auto c = static_cast<std::uint32_t>(CodePointAt(text, i));
+        if (!IsCaseIgnorable(c)) {
+            context.before = LowerStandIn(c);
             break;
         }
     }
     for (std::size_t i = end; i < text.size();) {
         UChar32 c = 0;
         U8_NEXT_UNSAFE(text.data(), i, c);
-        if (!CaseIgnorable(c)) {
-            context.after = StandIn(c);
+        if (!IsCaseIgnorable(static_cast<std::uint32_t>(c))) {
+            context.after = LowerStandIn(static_cast<std::uint32_t>(c));
             break;
         }
     }

@@ -47,6 +47,12 @@ struct LowerCutContext {
 // REQUIRES: `text` is well-formed UTF-8; `begin` <= `end` are code point boundaries.
 LowerCutContext ContextAroundPiece(std::string_view text, std::size_t begin, std::size_t end);
 
+// The stand-in letter for the code point `cp`: 'a' when it is cased, ' ' otherwise.
+char16_t LowerStandIn(std::uint32_t cp);
+
+// Unicode's Case_Ignorable property (which final sigma looks past).
+bool IsCaseIgnorable(std::uint32_t cp);
+
 }  // namespace textkit::internal
 
 #endif  // TEXTKIT_UNICODE_INTERNAL_LOWERCUT_H
