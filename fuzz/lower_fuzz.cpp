@@ -1,8 +1,8 @@
 // Fuzz target for Unicode lower-casing: never crashes; text that is not well-formed UTF-8 comes
 // back unchanged; well-formed text gives exactly what ICU's own UTF-16 case mapping gives for
 // the same locale (the whole text, NUL bytes included); through the public calls, with every
-// kernel row this CPU supports, and through the whole-text ICU route cutting the text into
-// pieces of a few bytes.
+// kernel row this CPU supports, through the whole-text ICU route cutting the text into pieces
+// of a few bytes, and through LowerCaseStream in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include "support/LowerReference.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/unicode/LowerCaseStream.h"
 #include "textkit/unicode/internal/LowerFast.h"
 #include "textkit/unicode/internal/LowerIcu.h"
 
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* locale = kLocales[in.byte() % (sizeof kLocales / sizeof kLocales[0])];
     // Pieces of a few bytes for the whole-text ICU route, which cuts long texts into pieces.
     const std::size_t max_piece = 1 + in.byte() % 16;
+    const std::size_t chunk = 1 + in.byte() % 32;  // for the stream
     const std::string text = in.rest();
 
     const std::string byDefault = StringUtils::u_tolower(text);
@@ -35,6 +37,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(byLocale == expectedByLocale);
     FUZZ_CHECK(byDefault == expectedByDefault);
+
+    // The stream, in pieces of `chunk` bytes: the whole call's result, or for ill-formed text
+    // a report and the same output as with the text in one piece.
+    const auto stream = [&](std::size_t size, std::string* out) {
+        textkit::LowerCaseStream lower(locale);
+        bool ok = true;
+        for (std::size_t at = 0; at < text.size(); at += size) {
+            ok &= lower.Update(std::string_view(text).substr(at, size), out);
+        }
+        ok &= lower.Finish(out);
+        FUZZ_CHECK(ok == lower.ok());
+        return ok;
+    };
+    std::string streamed, whole;
+    const bool streamed_ok = stream(chunk, &streamed);
+    FUZZ_CHECK(streamed_ok == textkit::test::ReferenceWellFormedUtf8(text));
+    if (streamed_ok) {
+        FUZZ_CHECK(streamed == expectedByLocale);
+    } else {
+        stream(text.size() + 1, &whole);
+        FUZZ_CHECK(streamed == whole);
+    }
 
     using namespace textkit::internal;
     FUZZ_CHECK(LowerWithIcu(text, locale, max_piece) == expectedByLocale);
