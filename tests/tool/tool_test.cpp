@@ -647,6 +647,51 @@ TEST_F(ToolTest, HelpVersionAndKernel) {
     EXPECT_EQ(Tool({"--kernel"}).out, std::string(Base64::KernelName()) + "\n");
 }
 
+// The manual page holds the tool's usage and every command's help, and the completion offers
+// what the help texts name.
+TEST_F(ToolTest, ManualPageAndCompletionFollowTheHelpTexts) {
+    const std::string page = ReadFile(TEXTKIT_MAN_PAGE);
+    ASSERT_THAT(page, StartsWith(".\\\" Generated from the help texts"));
+    auto Roff = [](std::string text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\\') {
+                out += "\\e";
+            } else if (c == '-') {
+                out += "\\-";
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    EXPECT_THAT(page, HasSubstr(Roff(Tool({"--help"}).out)));
+    const std::string completion = std::string("source '") + TEXTKIT_COMPLETION + "'; ";
+    auto Complete = [&](const std::string& words, int cword) {
+        return Output({"bash", "-c",
+                       completion + "COMP_WORDS=(" + words +
+                           "); COMP_CWORD=" + std::to_string(cword) +
+                           "; _textkit; printf '%s\\n' \"${COMPREPLY[@]}\""});
+    };
+    const std::string commands = Complete("'" + kTool + "' bas", 1);
+    EXPECT_THAT(commands, HasSubstr("base64url\n"));
+    EXPECT_THAT(commands, HasSubstr("basenc\n"));
+    for (const char* cmd : {"base64", "base64url", "base32", "base32hex", "base16", "basenc", "hex",
+                            "lower", "split", "kv"}) {
+        SCOPED_TRACE(cmd);
+        const std::string help = Tool({cmd, "--help"}).out;
+        EXPECT_THAT(page, HasSubstr(".SS " + std::string(cmd) + "\n.nf\n" + Roff(help) + ".fi\n"));
+        const std::string options = Complete("'" + kTool + "' " + cmd + " --", 2);
+        EXPECT_THAT(options, HasSubstr("--help\n"));
+        EXPECT_THAT(options, HasSubstr("--version\n"));
+        for (std::size_t at = help.find("  --"); at != std::string::npos;
+             at = help.find("  --", at + 1)) {
+            const std::size_t end = help.find_first_of(" =\n", at + 2);
+            EXPECT_THAT(options, HasSubstr(help.substr(at + 2, end - at - 2) + "\n"));
+        }
+    }
+}
+
 // Sanitizers add their own memory to every process; the absolute bound below holds without.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TEXTKIT_TEST_SANITIZED 1

@@ -147,7 +147,8 @@ std::vector<Command> TextCommands() {
          "after the prefix; an odd number of digits reads as if a \"0\" came first.\n"
          "\n"
          "  -d, --decode   decode hexadecimal text to bytes; other text is an error\n"
-         "  -h, --help     show this help\n",
+         "  -h, --help     show this help\n"
+         "      --version  show the version\n",
          {{'d', "decode", false}},
          RunHex},
         {"lower",
@@ -157,8 +158,10 @@ std::vector<Command> TextCommands() {
          "Unicode rules of the default locale or of ICU locale ID (\"tr\", \"lt\", \"en_US\",\n"
          "\"root\"). Text that is not well-formed UTF-8 is written unchanged.\n"
          "\n"
-         "  -l, --locale ID   the locale whose rules apply\n"
-         "  -h, --help        show this help\n",
+         "  -l, --locale ID   the locale whose rules apply (an unknown one: a warning and\n"
+         "                    the root locale's rules)\n"
+         "  -h, --help        show this help\n"
+         "      --version     show the version\n",
          {{'l', "locale", true}},
          RunLower},
         {"split",
@@ -171,7 +174,8 @@ std::vector<Command> TextCommands() {
          "  -d, --delimiter CHAR   the delimiter (default \",\"; \\n \\t \\r \\0 \\\\ accepted)\n"
          "  -t, --trim             remove leading and trailing space, tab, CR and LF of each "
          "piece\n"
-         "  -h, --help             show this help\n",
+         "  -h, --help             show this help\n"
+         "      --version          show the version\n",
          {{'d', "delimiter", true}, {'t', "trim", false}},
          RunSplit},
         {"kv",
@@ -184,7 +188,8 @@ std::vector<Command> TextCommands() {
          "\n"
          "  -p, --pair-delimiter CHAR   between pairs (default: line feed)\n"
          "  -k, --key-delimiter CHAR    between key and value (default \"=\")\n"
-         "  -h, --help                  show this help\n",
+         "  -h, --help                  show this help\n"
+         "      --version               show the version\n",
          {{'p', "pair-delimiter", true}, {'k', "key-delimiter", true}},
          RunKv},
     };
