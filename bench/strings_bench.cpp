@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/SearchKernels.h"
 
 #if defined(TEXTKIT_HAVE_ABSL)
 #include <absl/strings/ascii.h>
@@ -147,6 +149,13 @@ void Count(benchmark::State& state, std::size_t bytes) {
 }
 
 std::size_t Size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+// A text maker, a needle and its replacement.
+struct ReplaceCase {
+    std::string (*text)(std::size_t);
+    const char* from;
+    const char* to;
+};
 
 // ---- split ------------------------------------------------------------------------------------
 
@@ -404,6 +413,55 @@ void BM_absl_StrContains_prose(benchmark::State& state) {
 }
 #endif
 
+// The search kernels one by one, on the same texts and needles as BM_contains_prose.
+void BM_find_kernel(benchmark::State& state, const textkit::internal::SearchKernel* kernel) {
+    const std::string s = Prose(Size(state), "${user}"), part = kAbsentNeedles[state.range(1)];
+    for (auto _ : state) {
+        const auto needle = textkit::internal::MakeSearchNeedle(part.data(), part.size());
+        benchmark::DoNotOptimize(kernel->find(s.data(), s.size(), needle));
+    }
+    Count(state, s.size());
+}
+
+// All matches, batch after batch, as replacement asks for them: case 0 a template needle in
+// prose, 1 the rare "needle" among words, 2 dense ", ".
+void BM_findAll_kernel(benchmark::State& state, const textkit::internal::SearchKernel* kernel) {
+    static const ReplaceCase kCases[] = {
+        {[](std::size_t n) { return Prose(n, "${user}"); }, "${user}", ""},
+        {RareMatches, "needle", ""},
+        {DenseMatches, ", ", ""},
+    };
+    const ReplaceCase& c = kCases[state.range(1)];
+    const std::string s = c.text(Size(state)), part = c.from;
+    std::size_t hits[512];
+    for (auto _ : state) {
+        const auto needle = textkit::internal::MakeSearchNeedle(part.data(), part.size());
+        std::size_t total = 0;
+        for (std::size_t at = 0, k = 512; k == 512; total += k) {
+            k = kernel->findAll(s.data() + at, s.size() - at, needle, hits, 512);
+            if (k > 0) at += hits[k - 1] + part.size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    Count(state, s.size());
+}
+
+void AbsentNeedleArgs(benchmark::internal::Benchmark* b);
+
+// Registers BM_find_kernel for every row this CPU can run.
+const bool kKernelRowsRegistered = [] {
+    textkit::internal::ForEachSupportedKernel(
+        textkit::internal::kSearchKernels, [](const textkit::internal::SearchKernel& k) {
+            benchmark::RegisterBenchmark((std::string("BM_find_kernel/") + k.name).c_str(),
+                                         BM_find_kernel, &k)
+                ->Apply(AbsentNeedleArgs);
+            benchmark::RegisterBenchmark((std::string("BM_findAll_kernel/") + k.name).c_str(),
+                                         BM_findAll_kernel, &k)
+                ->Apply(AbsentNeedleArgs);
+        });
+    return true;
+}();
+
 void AbsentNeedleArgs(benchmark::internal::Benchmark* b) {
     for (std::int64_t size : {std::int64_t{64}, kKiB, kMiB}) {
         for (std::int64_t c = 0; c < 3; ++c) b->Args({size, c});
@@ -418,11 +476,6 @@ void BM_replace_byte(benchmark::State& state) {
     Count(state, s.size());
 }
 
-struct ReplaceCase {
-    std::string (*text)(std::size_t);
-    const char* from;
-    const char* to;
-};
 // Rare and dense matches, each with a shorter and a longer replacement.
 const ReplaceCase kReplaceCases[] = {
     {RareMatches, "needle", "pin"},

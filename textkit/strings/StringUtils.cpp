@@ -19,6 +19,7 @@
 
 #include "textkit/strings/internal/SearchKernels.h"
 #include "textkit/strings/internal/SearchMatch.h"
+#include "textkit/strings/internal/SearchRarity.h"
 #include "textkit/strings/internal/StringBuilding.h"
 
 namespace {
@@ -117,6 +118,10 @@ inline void ForEachByte(const char* p, std::size_t n, char c, Visit&& visit) {
         i = at + 1;
     }
 }
+
+// Texts with fewer start positions than this are searched for the needle's first and last
+// bytes, without choosing rarer ones.
+constexpr std::size_t kShortSearch = 64;
 
 // How many match positions substring replacement asks a search kernel for at a time.
 constexpr std::size_t kReplaceBatch = 512;
@@ -329,15 +334,18 @@ bool StringUtils::endsWith(const std::string& s, const std::string& suffix) {
 }
 
 bool StringUtils::contains(const std::string& s, const std::string& part) {
-    if (part.empty()) return true;
-    if (part.size() > s.size()) return false;
     using namespace textkit::internal;
-    const SearchNeedle needle = MakeSearchNeedle(part.data(), part.size());
-    // A rare byte is looked for here first, without the kernel call: short texts and texts
-    // without that byte are settled by memchr alone.
+    const std::size_t n = s.size(), m = part.size();
+    if (m == 0) return true;
+    if (m > n) return false;
+    // First the first and the last byte. When the first is rare, memchr looks for it alone,
+    // which settles most calls; the search takes the needle's rarest bytes only when it has to
+    // go on over a text long enough for the choice to pay.
+    const SearchNeedle needle{part.data(), m, 0, m - 1,
+                              ByteCommonness(part[0]) <= kScanAloneCommonness};
     std::size_t from = 0;
-    if (needle.scanRareByte && needle.size <= kLongNeedle) {
-        const std::size_t starts = s.size() - part.size() + 1;
+    if (needle.scanRareByte && m <= kLongNeedle) {
+        const std::size_t starts = n - m + 1;
         bool found = false;
         ScanRareByte(s.data(), starts, needle, &from, [&](std::size_t) {
             found = true;
@@ -345,7 +353,12 @@ bool StringUtils::contains(const std::string& s, const std::string& part) {
         });
         if (found || from == starts) return found;
     }
-    return ActiveSearchKernel().find(s.data() + from, s.size() - from, needle) != kNotFound;
+    const FindFn find = ActiveSearchKernel().find;
+    if (n - from - m < kShortSearch) return find(s.data() + from, n - from, needle) != kNotFound;
+    // Built in place (not assigned over `needle`), so that the kernel's loads of its fields
+    // are forwarded from the stores that wrote them.
+    const SearchNeedle planned = MakeSearchNeedle(part.data(), m);
+    return find(s.data() + from, n - from, planned) != kNotFound;
 }
 
 std::string StringUtils::replace(const std::string& s, char from, char to) {
