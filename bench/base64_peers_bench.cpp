@@ -4,8 +4,10 @@
 // or AVX-512. Same sizes, same random bytes and the same text as textkit's rows; throughput
 // counts the bytes of binary data. Each row checks its output once before it is timed.
 //
-// The rows exist only when the build is given the peers (-DTEXTKIT_BENCH_PEERS_DIR=<prefix>),
-// and a row whose implementation this CPU cannot run is not registered.
+// base64_bench has every row; blockcodec_bench the plain ones at its own sizes, beside the
+// strict codecs. The rows exist only when the build is given the peers
+// (-DTEXTKIT_BENCH_PEERS_DIR=<prefix>), and a row whose implementation this CPU cannot run is not
+// registered.
 #if defined(TEXTKIT_HAVE_SIMDUTF) || defined(TEXTKIT_HAVE_AKLOMP_BASE64)
 
 #include <string>
@@ -25,7 +27,17 @@
 namespace textkit::bench {
 namespace {
 
+// A binary with other sizes, or without wrapped text, says so when it compiles this file.
+#if defined(TEXTKIT_BENCH_PEER_SIZES)
+const std::int64_t kSizes[] = {TEXTKIT_BENCH_PEER_SIZES};
+#else
 const std::int64_t kSizes[] = {kKiB, 64 * kKiB, kMiB, 16 * kMiB};
+#endif
+#if defined(TEXTKIT_BENCH_PEERS_PLAIN_ONLY)
+constexpr bool kWrapped = false;
+#else
+constexpr bool kWrapped = true;
+#endif
 
 enum class Text { kPlain, kLf, kCrLf };
 
@@ -89,21 +101,18 @@ void RegisterSimdutf() {
         if (impl == nullptr || !impl->supported_by_runtime_system()) continue;
         const std::string k = std::string("/") + name;
         for (std::int64_t n : kSizes) {
-            benchmark::RegisterBenchmark(("BM_simdutf_Encode" + k).c_str(), BM_simdutf_Encode, impl,
-                                         false)
-                ->Arg(n);
-            benchmark::RegisterBenchmark(("BM_simdutf_Encode/lines" + k).c_str(), BM_simdutf_Encode,
-                                         impl, true)
-                ->Arg(n);
-            benchmark::RegisterBenchmark(("BM_simdutf_Decode" + k).c_str(), BM_simdutf_Decode, impl,
-                                         Text::kPlain)
-                ->Arg(n);
-            benchmark::RegisterBenchmark(("BM_simdutf_Decode/lines" + k).c_str(), BM_simdutf_Decode,
-                                         impl, Text::kLf)
-                ->Arg(n);
-            benchmark::RegisterBenchmark(("BM_simdutf_Decode/crlf" + k).c_str(), BM_simdutf_Decode,
-                                         impl, Text::kCrLf)
-                ->Arg(n);
+            auto encode = [&](const std::string& row, bool lines) {
+                benchmark::RegisterBenchmark(row.c_str(), BM_simdutf_Encode, impl, lines)->Arg(n);
+            };
+            auto decode = [&](const std::string& row, Text text) {
+                benchmark::RegisterBenchmark(row.c_str(), BM_simdutf_Decode, impl, text)->Arg(n);
+            };
+            encode("BM_simdutf_Encode" + k, false);
+            decode("BM_simdutf_Decode" + k, Text::kPlain);
+            if (!kWrapped) continue;
+            encode("BM_simdutf_Encode/lines" + k, true);
+            decode("BM_simdutf_Decode/lines" + k, Text::kLf);
+            decode("BM_simdutf_Decode/crlf" + k, Text::kCrLf);
         }
     }
 }
