@@ -14,7 +14,41 @@ function(textkit_set_common_options target)
     if(TEXTKIT_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    textkit_add_sanitizers(${target})
 endfunction()
+
+# Sanitizers go on textkit's own targets only, never on the directory: an embedding project's
+# targets are compiled as it chose. A static library passes the link flag on to what links it
+# in this build tree, which needs the sanitizer's run time.
+function(textkit_add_sanitizers target)
+    if(NOT TEXTKIT_SANITIZE)
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE
+        -fsanitize=${TEXTKIT_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
+        target_link_options(${target} INTERFACE $<BUILD_INTERFACE:-fsanitize=${TEXTKIT_SANITIZE}>)
+    else()
+        target_link_options(${target} PRIVATE -fsanitize=${TEXTKIT_SANITIZE})
+    endif()
+endfunction()
+
+# textkit_require_package(<switch> <package> <version or ""> <Debian package>)
+#
+# Finds a package that only an optional part of the build needs, when that part is switched
+# on, and says how to do without it when it is missing.
+macro(textkit_require_package switch package version debian_package)
+    if(${switch})
+        find_package(${package} ${version} QUIET)
+        if(NOT ${package}_FOUND)
+            message(FATAL_ERROR
+                "${switch} is ON but ${package} was not found. Install it (Debian: "
+                "${debian_package}), or configure with -D${switch}=OFF: the library itself "
+                "does not need it.")
+        endif()
+    endif()
+endmacro()
 
 # textkit_add_library(<name> SOURCES <files...> [ISA_SOURCES <file> <flags> ...]
 #                     [DEPENDS <libraries...>])
@@ -47,7 +81,13 @@ function(textkit_add_library name)
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    if(NOT TEXTKIT_SHARED)
+        # Everything built from these objects is static: see textkit/core/Export.h.
+        target_compile_definitions(${name} PUBLIC TEXTKIT_STATIC)
+    endif()
+    target_include_directories(${name} PUBLIC
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+        $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY TEXTKIT_SUBSYSTEM_LIBRARIES ${name})
 endfunction()

@@ -4,7 +4,10 @@
 #   libfuzzer  fuzz/CMakeLists.txt (TEXTKIT_BUILD_FUZZERS=ON, clang): fuzz_<name>, a libFuzzer
 #              binary to run for as long as one likes on fuzz/corpus/<name>;
 #   replay     tests/fuzz/CMakeLists.txt (any compiler): replay_<name>, the same target driven by
-#              replay_main.cpp, and a CTest case fuzz_replay.<name> that runs it over the corpus.
+#              replay_main.cpp, and a CTest case textkit_fuzz_replay.<name> that runs it over
+#              the corpus.
+# The targets are named textkit_fuzz_<name> and textkit_replay_<name>, so they cannot clash
+# with an embedding project's; the programs keep the short names above.
 #
 # A target whose object libraries are not part of this build is skipped with a note.
 
@@ -25,14 +28,16 @@ function(textkit_add_fuzzer name)
     set(corpus ${TEXTKIT_FUZZ_DIR}/corpus/${name})
 
     if(TEXTKIT_FUZZ_MODE STREQUAL "libfuzzer")
-        set(target fuzz_${name})
+        set(target textkit_fuzz_${name})
         add_executable(${target} ${ARG_SOURCES})
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME fuzz_${name})
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     elseif(TEXTKIT_FUZZ_MODE STREQUAL "replay")
-        set(target replay_${name})
+        set(target textkit_replay_${name})
         add_executable(${target} ${ARG_SOURCES} ${TEXTKIT_FUZZ_DIR}/replay_main.cpp)
-        add_test(NAME fuzz_replay.${name} COMMAND ${target} ${corpus})
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME replay_${name})
+        add_test(NAME textkit_fuzz_replay.${name} COMMAND ${target} ${corpus})
     else()
         message(FATAL_ERROR "TEXTKIT_FUZZ_MODE must be libfuzzer or replay")
     endif()

@@ -8,6 +8,8 @@
 // go to standard error as "textkit: ...", and a wrong command line or an input that cannot be
 // opened writes nothing to standard output.
 
+#include <textkit/core/Version.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,10 +17,6 @@
 
 #include "Cli.h"
 #include "Commands.h"
-
-#ifndef TEXTKIT_VERSION
-#define TEXTKIT_VERSION "unknown"
-#endif
 
 namespace textkit::tool {
 namespace {
@@ -71,7 +69,7 @@ void NoMoreArguments(const std::vector<std::string>& args, std::size_t used) {
     }
 }
 
-std::string VersionText() { return std::string("textkit ") + TEXTKIT_VERSION + "\n"; }
+std::string VersionText() { return std::string("textkit ") + TEXTKIT_VERSION_STRING + "\n"; }
 
 int Run(const std::vector<Command>& commands, const std::vector<std::string>& args,
         const Command** command) {

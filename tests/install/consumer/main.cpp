@@ -5,12 +5,21 @@
 #include <textkit/codec/BlockCodec.h>
 #include <textkit/core/Exceptions.h>
 #include <textkit/core/Types.h>
+#include <textkit/core/Version.h>
 #include <textkit/io/FileStream.h>
 #include <textkit/strings/StringUtils.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The installed version header matches the installed package (the build passes the version
+// that find_package or pkg-config found).
+#ifndef TEXTKIT_EXPECTED_VERSION
+#error "build this consumer with -DTEXTKIT_EXPECTED_VERSION=\"<the package's version>\""
+#endif
+static_assert(std::string_view(TEXTKIT_VERSION_STRING) == TEXTKIT_EXPECTED_VERSION);
 
 int main() {
     std::vector<std::string> parts;
