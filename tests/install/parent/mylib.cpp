@@ -1,0 +1,1 @@
+int parent_answer() { return 42; }
