@@ -8,9 +8,9 @@
 
 #include "BenchCommon.h"
 #include "textkit/codec/Base64.h"
-#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/Base64Text.h"
 #include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/radix/internal/RadixKernels.h"
 
 #if defined(TEXTKIT_HAVE_OPENSSL)
 #include <openssl/evp.h>
@@ -26,7 +26,7 @@ namespace {
 
 using textkit::bench::kKiB;
 using textkit::bench::kMiB;
-using textkit::internal::Base64Kernel;
+using textkit::internal::RadixKernel;
 
 std::size_t Size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
@@ -55,7 +55,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 // --- textkit ---------------------------------------------------------------------------------
 
-void BM_Encode(benchmark::State& state, const Base64Kernel* kernel, bool lineBreaks) {
+void BM_Encode(benchmark::State& state, const RadixKernel* kernel, bool lineBreaks) {
     const std::string in = textkit::bench::RandomBytes(Size(state));
     std::string out;  // reused, as a caller's buffer would be
     for (auto _ : state) {
@@ -71,7 +71,7 @@ void BM_Encode(benchmark::State& state, const Base64Kernel* kernel, bool lineBre
 }
 
 // text: 0 plain, 1 wrapped with LF, 2 wrapped with CR LF.
-void BM_Decode(benchmark::State& state, const Base64Kernel* kernel, int text, bool lineBreaks) {
+void BM_Decode(benchmark::State& state, const RadixKernel* kernel, int text, bool lineBreaks) {
     const std::string in = text == 2 ? CrLfText(Size(state)) : Text(Size(state), text == 1);
     std::string out;
     for (auto _ : state) {
@@ -167,7 +167,7 @@ BENCHMARK(textkit::bench::BM_memcpy)->Apply(Sizes);
 
 // The public calls, then each kernel this CPU runs.
 int RegisterTextkit() {
-    auto rows = [](const std::string& suffix, const Base64Kernel* k) {
+    auto rows = [](const std::string& suffix, const RadixKernel* k) {
         benchmark::RegisterBenchmark(("BM_Encode" + suffix).c_str(), BM_Encode, k, false)
             ->Apply(Sizes);
         benchmark::RegisterBenchmark(("BM_Encode/lines" + suffix).c_str(), BM_Encode, k, true)
@@ -181,8 +181,8 @@ int RegisterTextkit() {
     };
     rows("", nullptr);
     textkit::internal::ForEachSupportedKernel(
-        textkit::internal::kBase64Kernels,
-        [&](const Base64Kernel& k) { rows(std::string("/") + k.name, &k); });
+        textkit::internal::kRadixKernels,
+        [&](const RadixKernel& k) { rows(std::string("/") + k.name, &k); });
     return 0;
 }
 const int kRegistered = RegisterTextkit();

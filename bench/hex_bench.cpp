@@ -5,7 +5,8 @@
 
 #include "BenchCommon.h"
 #include "textkit/core/internal/CpuFeatures.h"
-#include "textkit/radix/internal/HexKernels.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
+#include "textkit/radix/internal/RadixKernels.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/HexText.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using textkit::bench::kKiB;
 using textkit::bench::kMiB;
-using textkit::internal::HexKernel;
+using textkit::internal::RadixKernel;
 
 std::size_t Size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
@@ -82,13 +83,13 @@ void BM_fromHexString_layout(benchmark::State& state, const HexLayout* layout) {
     Count(state, Size(state));
 }
 
-void KernelToHex(benchmark::State& state, const HexKernel* k) {
+void KernelToHex(benchmark::State& state, const RadixKernel* k) {
     const std::string s = textkit::bench::RandomBytes(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(textkit::internal::ToHexStringWith(*k, s));
     Count(state, s.size());
 }
 
-void KernelFromHex(benchmark::State& state, const HexKernel* k) {
+void KernelFromHex(benchmark::State& state, const RadixKernel* k) {
     const std::string s = HexText(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(textkit::internal::FromHexStringWith(*k, s));
     Count(state, s.size());
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
                 ->Arg(size);
         }
         textkit::internal::ForEachSupportedKernel(
-            textkit::internal::kHexKernels, [&](const HexKernel& k) {
+            textkit::internal::kRadixKernels, [&](const RadixKernel& k) {
                 benchmark::RegisterBenchmark((std::string("BM_toHexString/") + k.name).c_str(),
                                              KernelToHex, &k)
                     ->Arg(size);

@@ -16,6 +16,7 @@
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/internal/Base64Text.h"
 #include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(same == expected);
 
     using namespace textkit::internal;
-    ForEachSupportedKernel(kBase64Kernels, [&](const Base64Kernel& kernel) {
+    ForEachSupportedKernel(kRadixKernels, [&](const RadixKernel& kernel) {
         std::string decoded = "left over";
         FUZZ_CHECK(Base64DecodeWith(kernel, input, decoded, lineBreaks) == status);
         FUZZ_CHECK(decoded == expected);
@@ -70,25 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The raw loops at every alignment, on exact-size buffers, against the portable row.
     const std::size_t inOffset = (flags >> 1) & 31, outOffset = (flags & 0x80) ? 16 : 0;
-    const Base64Alphabet alphabet =
-        (flags & 0x40) ? Base64Alphabet::kUrl : Base64Alphabet::kStandard;
+    const RadixAlphabet& alphabet = (flags & 0x40) ? kBase64UrlAlphabet : kBase64Alphabet;
     const std::size_t n = input.size();
     std::unique_ptr<char[]> source(new char[inOffset + n]);
     std::memcpy(source.get() + inOffset, input.data(), n);
     const char* text = source.get() + inOffset;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const Base64Kernel& portable = kBase64Kernels[std::size(kBase64Kernels) - 1];
+    const RadixKernel& portable = kRadixKernels[std::size(kRadixKernels) - 1];
     std::vector<unsigned char> wantBytes(n / 4 * 3);
-    const std::size_t wantStop = portable.decode(text, n, wantBytes.data(), alphabet);
+    const std::size_t wantStop = portable.decode64(text, n, wantBytes.data(), alphabet);
     std::vector<char> wantText(n / 3 * 4);
-    FUZZ_CHECK(portable.encode(bytes, n, wantText.data(), alphabet) == n / 3 * 3);
-    ForEachSupportedKernel(kBase64Kernels, [&](const Base64Kernel& kernel) {
+    FUZZ_CHECK(portable.encode64(bytes, n, wantText.data(), alphabet) == n / 3 * 3);
+    ForEachSupportedKernel(kRadixKernels, [&](const RadixKernel& kernel) {
         std::unique_ptr<unsigned char[]> decoded(new unsigned char[outOffset + n / 4 * 3]);
-        const std::size_t stop = kernel.decode(text, n, decoded.get() + outOffset, alphabet);
+        const std::size_t stop = kernel.decode64(text, n, decoded.get() + outOffset, alphabet);
         FUZZ_CHECK(stop == wantStop);
         FUZZ_CHECK(SameBytes(decoded.get() + outOffset, wantBytes.data(), stop / 4 * 3));
         std::unique_ptr<char[]> encoded(new char[outOffset + n / 3 * 4]);
-        FUZZ_CHECK(kernel.encode(bytes, n, encoded.get() + outOffset, alphabet) == n / 3 * 3);
+        FUZZ_CHECK(kernel.encode64(bytes, n, encoded.get() + outOffset, alphabet) == n / 3 * 3);
         FUZZ_CHECK(SameBytes(encoded.get() + outOffset, wantText.data(), n / 3 * 4));
     });
 

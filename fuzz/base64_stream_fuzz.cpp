@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Run(decoder, pieces, aliased) == expected);
     FUZZ_CHECK(Run(decoder, pieces, !aliased) == expected);
     using namespace textkit::internal;
-    ForEachSupportedKernel(kBase64Kernels, [&](const Base64Kernel& kernel) {
+    ForEachSupportedKernel(kRadixKernels, [&](const RadixKernel& kernel) {
         Base64DecodeState state;
         state.lineBreaks = lineBreaks;
         std::string bytes;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(StringUtils::fromHexString(upper) == s);
 
     using namespace textkit::internal;
-    ForEachSupportedKernel(kHexKernels, [&](const HexKernel& kernel) {
+    ForEachSupportedKernel(kRadixKernels, [&](const RadixKernel& kernel) {
         std::size_t digits = 12345;
         FUZZ_CHECK(IsHexStringWith(kernel, s, &digits) == expected);
         FUZZ_CHECK(digits == static_cast<std::size_t>(expectedCount));

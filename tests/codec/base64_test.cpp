@@ -13,15 +13,15 @@
 #include "support/TestData.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/Base64Stream.h"
-#include "textkit/radix/internal/Base64Kernels.h"
-#include "textkit/radix/internal/Base64Tables.h"
 #include "textkit/codec/internal/Base64Text.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
+#include "textkit/radix/internal/RadixKernels.h"
 
 namespace textkit {
 namespace {
 
-using internal::Base64Alphabet;
-using internal::Base64Kernel;
+using internal::RadixAlphabet;
+using internal::RadixKernel;
 using test::RandomBytes;
 
 std::string Encoded(const std::string& in, bool lineBreaks) {
@@ -222,8 +222,8 @@ TEST(Base64, PublicTables) {
 
 TEST(Base64, KernelNameIsTheFirstSupportedRow) {
     std::vector<std::string> names;
-    internal::ForEachSupportedKernel(internal::kBase64Kernels,
-                                     [&](const Base64Kernel& k) { names.push_back(k.name); });
+    internal::ForEachSupportedKernel(internal::kRadixKernels,
+                                     [&](const RadixKernel& k) { names.push_back(k.name); });
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(Base64::KernelName(), names.front());
     EXPECT_EQ(names.back(), "scalar");
@@ -234,14 +234,14 @@ TEST(Base64, KernelNameIsTheFirstSupportedRow) {
 class Base64KernelTest : public ::testing::TestWithParam<std::size_t> {
   protected:
     void SetUp() override {
-        kernel_ = &internal::kBase64Kernels[GetParam()];
+        kernel_ = &internal::kRadixKernels[GetParam()];
         if (!internal::CpuSupports(kernel_->required))
             GTEST_SKIP() << "CPU lacks " << kernel_->name;
     }
-    const Base64Kernel& kernel() const { return *kernel_; }
+    const RadixKernel& kernel() const { return *kernel_; }
 
   private:
-    const Base64Kernel* kernel_ = nullptr;
+    const RadixKernel* kernel_ = nullptr;
 };
 
 // Lengths 0 to 300, and around the larger block multiples.
@@ -254,10 +254,10 @@ std::vector<std::size_t> Lengths() {
     return n;
 }
 
-std::string UnpaddedReference(const std::string& bytes, Base64Alphabet alphabet) {
+std::string UnpaddedReference(const std::string& bytes, const RadixAlphabet* alphabet) {
     std::string text;
     test::ReferenceBase64Encode(bytes.substr(0, bytes.size() / 3 * 3), text, false);
-    if (alphabet == Base64Alphabet::kUrl) {
+    if (alphabet == &internal::kBase64UrlAlphabet) {
         std::replace(text.begin(), text.end(), '+', '-');
         std::replace(text.begin(), text.end(), '/', '_');
     }
@@ -266,14 +266,15 @@ std::string UnpaddedReference(const std::string& bytes, Base64Alphabet alphabet)
 
 TEST_P(Base64KernelTest, EncodeMatchesReference) {
     std::mt19937 rng(21);
-    for (Base64Alphabet alphabet : {Base64Alphabet::kStandard, Base64Alphabet::kUrl}) {
+    for (const RadixAlphabet* alphabet :
+         {&internal::kBase64Alphabet, &internal::kBase64UrlAlphabet}) {
         for (std::size_t n : Lengths()) {
             const std::string bytes = RandomBytes(n, rng);
             const std::string want = UnpaddedReference(bytes, alphabet);
             // Exact-size heap buffers.
             std::vector<unsigned char> in(bytes.begin(), bytes.end());
             std::vector<char> out(n / 3 * 4);
-            ASSERT_EQ(kernel().encode(in.data(), n, out.data(), alphabet), n / 3 * 3);
+            ASSERT_EQ(kernel().encode64(in.data(), n, out.data(), *alphabet), n / 3 * 3);
             ASSERT_EQ(std::string(out.begin(), out.end()), want) << n;
         }
     }
@@ -288,14 +289,14 @@ TEST_P(Base64KernelTest, EncodeLinesMatchesReference) {
             std::string want;
             for (std::size_t l = 0; l < lines; ++l) {
                 want += UnpaddedReference(bytes.substr(l * lineBytes, lineBytes),
-                                          Base64Alphabet::kUrl) +
+                                          &internal::kBase64UrlAlphabet) +
                         "\n";
             }
             std::vector<unsigned char> in(bytes.begin(), bytes.end());
             std::vector<char> out(lines * (lineChars + 1));
-            ASSERT_EQ(
-                kernel().encodeLines(in.data(), n, out.data(), lineBytes, Base64Alphabet::kUrl),
-                lines * lineBytes);
+            ASSERT_EQ(kernel().encodeLines64(in.data(), n, out.data(), lineBytes,
+                                             internal::kBase64UrlAlphabet),
+                      lines * lineBytes);
             ASSERT_EQ(std::string(out.begin(), out.end()), want) << n << " " << lineBytes;
         }
     }
@@ -304,12 +305,12 @@ TEST_P(Base64KernelTest, EncodeLinesMatchesReference) {
 // Decode stops exactly at the first group holding a character outside the alphabet.
 TEST_P(Base64KernelTest, DecodeStopsAtTheFirstBadGroup) {
     std::mt19937 rng(23);
-    for (Base64Alphabet alphabet : {Base64Alphabet::kStandard, Base64Alphabet::kUrl}) {
-        const auto a = static_cast<unsigned>(alphabet);
-        const unsigned char* values = internal::kBase64Tables.values[a];
+    for (const RadixAlphabet* alphabet :
+         {&internal::kBase64Alphabet, &internal::kBase64UrlAlphabet}) {
+        const unsigned char* values = alphabet->values;
         for (std::size_t n : Lengths()) {
             std::string text(n, 'A');
-            for (char& c : text) c = internal::kBase64Tables.chars[a][rng() % 64];
+            for (char& c : text) c = alphabet->chars[rng() % 64];
             // Valid text, then one bad character at a random place (every byte value that is
             // outside the alphabet turns up over the rounds).
             for (int round = 0; round < 3; ++round) {
@@ -319,17 +320,17 @@ TEST_P(Base64KernelTest, DecodeStopsAtTheFirstBadGroup) {
                     bad = rng() % n;
                     unsigned char c;
                     do c = static_cast<unsigned char>(rng());
-                    while (values[c] != internal::kBase64Invalid);
+                    while (values[c] != internal::kRadixInvalid);
                     t[bad] = static_cast<char>(c);
                 }
                 const std::size_t stop = std::min(bad / 4 * 4, n / 4 * 4);
                 std::vector<char> in(t.begin(), t.end());
                 std::vector<unsigned char> out(n / 4 * 3);
-                ASSERT_EQ(kernel().decode(in.data(), n, out.data(), alphabet), stop)
+                ASSERT_EQ(kernel().decode64(in.data(), n, out.data(), *alphabet), stop)
                     << n << " bad at " << bad;
                 std::string want;
                 test::ReferenceBase64Decode(t.substr(0, stop), want, false);
-                if (alphabet == Base64Alphabet::kUrl) {
+                if (alphabet == &internal::kBase64UrlAlphabet) {
                     std::string std = t.substr(0, stop);
                     std::replace(std.begin(), std.end(), '-', '+');
                     std::replace(std.begin(), std.end(), '_', '/');
@@ -344,18 +345,18 @@ TEST_P(Base64KernelTest, DecodeStopsAtTheFirstBadGroup) {
 
 // Every byte value in every position of a block: the wide classifiers agree with the table.
 TEST_P(Base64KernelTest, DecodeClassifiesEveryByte) {
-    for (Base64Alphabet alphabet : {Base64Alphabet::kStandard, Base64Alphabet::kUrl}) {
-        const auto a = static_cast<unsigned>(alphabet);
+    for (const RadixAlphabet* alphabet :
+         {&internal::kBase64Alphabet, &internal::kBase64UrlAlphabet}) {
         for (unsigned c = 0; c < 256; ++c) {
-            const bool valid = internal::kBase64Tables.values[a][c] != internal::kBase64Invalid;
+            const bool valid = alphabet->values[c] != internal::kRadixInvalid;
             for (std::size_t pos = 0; pos < 64; pos += 5) {
                 std::vector<char> in(64, 'Q');
                 in[pos] = static_cast<char>(c);
                 std::vector<unsigned char> out(48);
-                const std::size_t got = kernel().decode(in.data(), 64, out.data(), alphabet);
+                const std::size_t got = kernel().decode64(in.data(), 64, out.data(), *alphabet);
                 ASSERT_EQ(got, valid ? 64 : pos / 4 * 4) << c << " at " << pos;
                 if (valid) {
-                    const unsigned v = internal::kBase64Tables.values[a][c];
+                    const unsigned v = alphabet->values[c];
                     // "Q" is 16: the group's 24 bits are 16, 16, 16, 16 with v at its place.
                     unsigned w = 0;
                     for (std::size_t k = 0; k < 4; ++k) w = w << 6 | (k == pos % 4 ? v : 16);
@@ -374,24 +375,25 @@ TEST_P(Base64KernelTest, DecodeClassifiesEveryByte) {
 // what comes before is decoded.
 TEST_P(Base64KernelTest, StopsAtABadByteAnywhere) {
     std::mt19937 rng(27);
-    for (Base64Alphabet alphabet : {Base64Alphabet::kStandard, Base64Alphabet::kUrl}) {
-        const auto a = static_cast<unsigned>(alphabet);
-        const std::string otherAlphabet = alphabet == Base64Alphabet::kUrl ? "+/" : "-_";
+    for (const RadixAlphabet* alphabet :
+         {&internal::kBase64Alphabet, &internal::kBase64UrlAlphabet}) {
+        const std::string otherAlphabet = alphabet == &internal::kBase64UrlAlphabet ? "+/" : "-_";
         const std::string bads = "=\n\r*\x80\xff" + otherAlphabet;
         auto randomText = [&](std::size_t n) {
             std::string t(n, 'A');
-            for (char& c : t) c = internal::kBase64Tables.chars[a][rng() % 64];
+            for (char& c : t) c = alphabet->chars[rng() % 64];
             return t;
         };
         const std::string text = randomText(700);
         std::vector<unsigned char> all(text.size() / 4 * 3);
-        ASSERT_EQ(kernel().decode(text.data(), text.size(), all.data(), alphabet), text.size());
+        ASSERT_EQ(kernel().decode64(text.data(), text.size(), all.data(), *alphabet), text.size());
         for (std::size_t pos = 0; pos < text.size(); ++pos) {
             for (char bad : bads) {
                 std::vector<char> in(text.begin(), text.end());
                 in[pos] = bad;
                 std::vector<unsigned char> out(in.size() / 4 * 3);
-                ASSERT_EQ(kernel().decode(in.data(), in.size(), out.data(), alphabet), pos / 4 * 4)
+                ASSERT_EQ(kernel().decode64(in.data(), in.size(), out.data(), *alphabet),
+                          pos / 4 * 4)
                     << "bad " << int(bad) << " at " << pos;
                 ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(pos / 4 * 3),
                                        all.begin()))
@@ -411,7 +413,7 @@ TEST_P(Base64KernelTest, StopsAtABadByteAnywhere) {
             starts.push_back(lines.size());
             lines += "QUJD";
             std::vector<unsigned char> want(plain.size() / 4 * 3);
-            kernel().decode(plain.data(), plain.size(), want.data(), alphabet);
+            kernel().decode64(plain.data(), plain.size(), want.data(), *alphabet);
             for (std::size_t pos = 0; pos < lines.size(); ++pos) {
                 std::vector<char> in(lines.begin(), lines.end());
                 in[pos] = bads[pos % bads.size()];
@@ -419,7 +421,7 @@ TEST_P(Base64KernelTest, StopsAtABadByteAnywhere) {
                 if (in[pos] == lines[pos] || (lines[pos] == '\r' && in[pos] == '\n')) continue;
                 std::vector<unsigned char> out(in.size() / 4 * 3);
                 const auto r =
-                    kernel().decodeLines(in.data(), in.size(), out.data(), 76, crlf, alphabet);
+                    kernel().decodeLines64(in.data(), in.size(), out.data(), 76, crlf, *alphabet);
                 const std::size_t defect =  // the line holding the bad byte (its end included)
                     static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), pos) -
                                              starts.begin()) -
@@ -449,7 +451,7 @@ TEST_P(Base64KernelTest, DecodeLinesTakesWholePlainLines) {
             for (std::size_t l = 0; l < lines; ++l) {
                 starts.push_back(text.size());
                 std::string line(lineChars, 'A');
-                for (char& c : line) c = internal::kBase64Tables.chars[0][rng() % 64];
+                for (char& c : line) c = internal::kBase64Chars[rng() % 64];
                 plain += line;
                 text += line + (crlf && rng() % 2 ? "\r\n" : "\n");
             }
@@ -462,8 +464,8 @@ TEST_P(Base64KernelTest, DecodeLinesTakesWholePlainLines) {
             text += std::string(rng() % 80, 'Q');  // a last line without an end
             std::vector<char> in(text.begin(), text.end());
             std::vector<unsigned char> out(in.size() / 4 * 3);
-            const auto r = kernel().decodeLines(in.data(), in.size(), out.data(), lineChars, crlf,
-                                                Base64Alphabet::kStandard);
+            const auto r = kernel().decodeLines64(in.data(), in.size(), out.data(), lineChars, crlf,
+                                                  internal::kBase64Alphabet);
             const std::size_t lineBytes = lineChars / 4 * 3, taken = r.written / lineBytes;
             ASSERT_EQ(r.written % lineBytes, 0u);
             if (clean == lines) {
@@ -547,11 +549,11 @@ TEST_P(Base64KernelTest, TolerantDecodeMatchesReference) {
 }
 
 std::string KernelName(const ::testing::TestParamInfo<std::size_t>& info) {
-    return internal::kBase64Kernels[info.param].name;
+    return internal::kRadixKernels[info.param].name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Base64KernelTest,
-                         ::testing::Range<std::size_t>(0, std::size(internal::kBase64Kernels)),
+                         ::testing::Range<std::size_t>(0, std::size(internal::kRadixKernels)),
                          KernelName);
 
 // --- Streaming ------------------------------------------------------------------------------

@@ -314,7 +314,9 @@ TEST(BlockCodec, FindsABadCharacterAtEveryPosition) {
         const std::string text = EncodeToString(e, RandomBytes(bytes, rng));
         // "-" is Base64url's, "+" Base64's, "a" lower case, "\n" and " " white space.
         for (char bad : {'*', '\n', ' ', '\0', '\x80', '\xff', '-', '+', '.'}) {
-            if (internal::TraitsOf(e)->values[static_cast<unsigned char>(bad)] >= 0) continue;
+            if (internal::TraitsOf(e)->alphabet->values[static_cast<unsigned char>(bad)] !=
+                internal::kRadixInvalid)
+                continue;
             for (std::size_t p = 0; p < text.size(); ++p) {
                 std::string t = text;
                 t[p] = bad;
@@ -343,7 +345,7 @@ TEST(BlockCodec, FindsABadCharacterAtEveryPosition) {
 TEST(BlockCodec, FindsMisplacedPaddingAtEveryPosition) {
     for (Encoding e :
          {Encoding::Base32, Encoding::Base32Hex, Encoding::Base64, Encoding::Base64Url}) {
-        const char zero = internal::TraitsOf(e)->alphabet[0];
+        const char zero = internal::TraitsOf(e)->alphabet->chars[0];
         const std::string text(e == Encoding::Base64 || e == Encoding::Base64Url ? 40 : 48, zero);
         for (Padding padding : kPaddings) {
             for (std::size_t p = 0; p < text.size(); ++p) {
@@ -439,8 +441,8 @@ TEST(BlockCodec, RejectsNonZeroPadBitsForEachTailLength) {
             ASSERT_GT(spare, 0u);
             for (unsigned bit = 0; bit < spare; ++bit) {
                 std::string bad = text;
-                const int v = t.values[static_cast<unsigned char>(bad[last])];
-                bad[last] = t.alphabet[v ^ (1 << bit)];
+                const int v = t.alphabet->values[static_cast<unsigned char>(bad[last])];
+                bad[last] = t.alphabet->chars[v ^ (1 << bit)];
                 for (Padding p : kPaddings) {
                     const std::string given = p == Padding::Forbidden ? Unpadded(bad) : bad;
                     ExpectVerdict(e, given, p, DecodeStatus::NonZeroPadBits, last);
@@ -459,7 +461,7 @@ TEST(BlockCodec, RejectsEveryWrongLength) {
     std::mt19937 rng(3);
     for (Encoding e : kAll) {
         const std::string head = EncodeToString(e, RandomBytes(2 * GroupBytes(e), rng));
-        const char zero = internal::TraitsOf(e)->alphabet[0];
+        const char zero = internal::TraitsOf(e)->alphabet->chars[0];
         for (std::size_t k = 0; k <= 3 * GroupChars(e); ++k) {
             const std::string text = head + std::string(k, zero);
             const std::size_t r = k % GroupChars(e);
@@ -491,8 +493,8 @@ TEST(BlockCodec, AgreesWithTheReferenceOnDamagedTexts) {
             const int changes = static_cast<int>(rng() % 4);
             for (int c = 0; c < changes && !text.empty(); ++c) {
                 const std::size_t at = rng() % text.size();
-                text[at] =
-                    rng() % 2 ? t.alphabet[rng() % (1u << t.bits)] : extra[rng() % extra.size()];
+                text[at] = rng() % 2 ? t.alphabet->chars[rng() % (1u << t.bits)]
+                                     : extra[rng() % extra.size()];
             }
             if (rng() % 3 == 0 && !text.empty()) text.resize(rng() % text.size());
             for (Padding p : kPaddings) {

@@ -11,7 +11,8 @@
 #include "support/HexReference.h"
 #include "support/TestData.h"
 #include "textkit/core/internal/CpuFeatures.h"
-#include "textkit/radix/internal/HexKernels.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
+#include "textkit/radix/internal/RadixKernels.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/CompactKernels.h"
 #include "textkit/strings/internal/HexText.h"
@@ -90,7 +91,7 @@ class HexKernelTest : public ::testing::TestWithParam<std::size_t> {
     void SetUp() override {
         if (!CpuSupports(kernel().required)) GTEST_SKIP() << "CPU lacks " << kernel().name;
     }
-    const HexKernel& kernel() const { return kHexKernels[GetParam()]; }
+    const RadixKernel& kernel() const { return kRadixKernels[GetParam()]; }
 
     std::mt19937 rng_{12345};
 
@@ -112,7 +113,7 @@ using test::ReferenceToHexString;
 constexpr std::size_t kMaxBlock = 64;
 
 // Runs the composite operations with the kernel and the reference on `text` and compares them.
-void ExpectSameAsReference(const HexKernel& kernel, const std::string& text) {
+void ExpectSameAsReference(const RadixKernel& kernel, const std::string& text) {
     std::size_t want = 0, got = 7;
     const bool ok = ReferenceIsHexString(text, &want);
     ASSERT_EQ(IsHexStringWith(kernel, text, &got), ok) << text;
@@ -128,8 +129,8 @@ TEST_P(HexKernelTest, EncodeEveryLength) {
         // The kernel alone, on exact-size buffers: it must do every whole block itself.
         const auto src = ExactCopy(bytes);
         auto dst = std::make_unique<char[]>(2 * n);
-        const std::size_t done =
-            kernel().encode(reinterpret_cast<const unsigned char*>(src.get()), n, dst.get());
+        const std::size_t done = kernel().encode16(
+            reinterpret_cast<const unsigned char*>(src.get()), n, dst.get(), kHexAlphabet);
         ASSERT_LE(done, n);
         ASSERT_GT(done + kMaxBlock, n) << "kernel left whole blocks undone at length " << n;
         ASSERT_EQ(std::string(dst.get(), 2 * done),
@@ -145,13 +146,13 @@ TEST_P(HexKernelTest, DecodeEveryLength) {
 
         const auto src = ExactCopy(digits);
         std::size_t count = 0;
-        const std::size_t scanned = kernel().scan(src.get(), n, &count);
+        const std::size_t scanned = kernel().scanHex(src.get(), n, &count);
         ASSERT_LE(scanned, n);
         ASSERT_GT(scanned + kMaxBlock, n);
         ASSERT_EQ(count, scanned);
 
         auto dst = std::make_unique<unsigned char[]>(n / 2 + 1);
-        const std::size_t done = kernel().decode(src.get(), n, dst.get());
+        const std::size_t done = kernel().decode16(src.get(), n, dst.get(), kHexAlphabet);
         ASSERT_EQ(done % 2, 0u);
         ASSERT_LE(done, n);
         ASSERT_GT(done + kMaxBlock, n);
@@ -174,11 +175,13 @@ TEST_P(HexKernelTest, WhitespaceAtEveryPosition) {
                 const std::string body = text.substr(2);
                 const auto src = ExactCopy(body);
                 auto dst = std::make_unique<unsigned char[]>(body.size() / 2 + 1);
-                const std::size_t done = kernel().decode(src.get(), body.size(), dst.get());
+                const std::size_t done =
+                    kernel().decode16(src.get(), body.size(), dst.get(), kHexAlphabet);
                 ASSERT_LE(done, at);
                 ASSERT_GT(done + kMaxBlock, at);
                 std::size_t count = 0;
-                ASSERT_GT(kernel().scan(src.get(), body.size(), &count) + kMaxBlock, body.size());
+                ASSERT_GT(kernel().scanHex(src.get(), body.size(), &count) + kMaxBlock,
+                          body.size());
             }
         }
     }
@@ -206,7 +209,7 @@ TEST_P(HexKernelTest, BadByteAtEveryPosition) {
             const std::string body = text.substr(2);
             const auto src = ExactCopy(body);
             std::size_t count = 0;
-            const std::size_t scanned = kernel().scan(src.get(), body.size(), &count);
+            const std::size_t scanned = kernel().scanHex(src.get(), body.size(), &count);
             ASSERT_LE(scanned, at);
             ASSERT_EQ(count, scanned);
         }
@@ -236,11 +239,11 @@ TEST_P(HexKernelTest, RandomTextAgainstReference) {
 }
 
 std::string KernelName(const ::testing::TestParamInfo<std::size_t>& info) {
-    return kHexKernels[info.param].name;
+    return kRadixKernels[info.param].name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, HexKernelTest,
-                         ::testing::Range<std::size_t>(0, kHexKernelCount), KernelName);
+                         ::testing::Range<std::size_t>(0, std::size(kRadixKernels)), KernelName);
 
 // Each row of the whitespace-removal table; rows this CPU cannot run are skipped.
 class CompactKernelTest : public ::testing::TestWithParam<std::size_t> {
@@ -262,7 +265,7 @@ class CompactKernelTest : public ::testing::TestWithParam<std::size_t> {
 
     // fromHexString of `text` with this row and the active digit kernel, against the reference.
     static void ExpectSameAsReference(const std::string& text) {
-        ASSERT_EQ(FromHexStringWith(ActiveHexKernel(), kernel(), text),
+        ASSERT_EQ(FromHexStringWith(ActiveRadixKernel(), kernel(), text),
                   ReferenceFromHexString(text))
             << text.substr(0, 200);
     }
@@ -322,9 +325,9 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, CompactKernelTest,
                          CompactKernelName);
 
 TEST(HexText, ActiveKernelIsTheBestSupported) {
-    const HexKernel& active = ActiveHexKernel();
+    const RadixKernel& active = ActiveRadixKernel();
     EXPECT_TRUE(CpuSupports(active.required));
-    EXPECT_EQ(&active, &SelectKernel(kHexKernels));
+    EXPECT_EQ(&active, &SelectKernel(kRadixKernels));
 }
 
 }  // namespace

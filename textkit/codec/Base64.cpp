@@ -2,31 +2,36 @@
 
 #include <cstring>
 
-#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/Base64Text.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
+#include "textkit/radix/internal/RadixKernels.h"
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// rstr[c]: the value of character c in the alphabet, 0 for every other code below 128.
+constexpr unsigned char RstrAt(unsigned c) {
+    for (unsigned v = 0; v < 64; ++v) {
+        if (static_cast<unsigned char>(textkit::internal::kBase64Chars[v]) == c) {
+            return static_cast<unsigned char>(v);
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
 const char Base64Base::linebreak = '\n';
-const char* const Base64::bstr = kAlphabet;
+const char* const Base64::bstr = textkit::internal::kBase64Chars;
 
-// The value of each alphabet character by its code; 0 elsewhere.
-// clang-format off
-const unsigned char Base64::rstr[128] = {
-     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // 0-15
-     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // 16-31
-     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 62,  0,  0,  0, 63,  // 32-47
-    52, 53, 54, 55, 56, 57, 58, 59, 60, 61,  0,  0,  0,  0,  0,  0,  // 48-63
-     0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14,  // 64-79
-    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,  0,  0,  0,  0,  0,  // 80-95
-     0, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,  // 96-111
-    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51,  0,  0,  0,  0,  0,  // 112-127
+#define TEXTKIT_RSTR4(c) RstrAt(c), RstrAt(c + 1), RstrAt(c + 2), RstrAt(c + 3)
+#define TEXTKIT_RSTR16(c) \
+    TEXTKIT_RSTR4(c), TEXTKIT_RSTR4(c + 4), TEXTKIT_RSTR4(c + 8), TEXTKIT_RSTR4(c + 12)
+constinit const unsigned char Base64::rstr[128] = {
+    TEXTKIT_RSTR16(0),  TEXTKIT_RSTR16(16), TEXTKIT_RSTR16(32), TEXTKIT_RSTR16(48),
+    TEXTKIT_RSTR16(64), TEXTKIT_RSTR16(80), TEXTKIT_RSTR16(96), TEXTKIT_RSTR16(112),
 };
-// clang-format on
+#undef TEXTKIT_RSTR16
+#undef TEXTKIT_RSTR4
 
 Base64Base::~Base64Base() = default;
 
@@ -91,7 +96,7 @@ int Base64::Encode(const std::string& in, std::string& out, bool lineBreaks) {
         out.swap(result);
         return status;
     }
-    return textkit::internal::Base64EncodeWith(textkit::internal::ActiveBase64Kernel(), in, out,
+    return textkit::internal::Base64EncodeWith(textkit::internal::ActiveRadixKernel(), in, out,
                                                lineBreaks);
 }
 
@@ -102,8 +107,8 @@ int Base64::Decode(const std::string& in, std::string& out, bool lineBreaks) {
         out.swap(result);
         return status;
     }
-    return textkit::internal::Base64DecodeWith(textkit::internal::ActiveBase64Kernel(), in, out,
+    return textkit::internal::Base64DecodeWith(textkit::internal::ActiveRadixKernel(), in, out,
                                                lineBreaks);
 }
 
-const char* Base64::KernelName() { return textkit::internal::ActiveBase64Kernel().name; }
+const char* Base64::KernelName() { return textkit::internal::ActiveRadixKernel().name; }

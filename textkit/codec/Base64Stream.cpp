@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "textkit/radix/internal/Base64Kernels.h"
 #include "textkit/codec/internal/Base64Text.h"
+#include "textkit/radix/internal/RadixKernels.h"
 
 namespace textkit {
 namespace {
@@ -26,7 +26,7 @@ void Base64StreamEncoder::Update(const char* data, std::size_t size, std::string
         Update(copy.data(), copy.size(), out);
         return;
     }
-    const internal::Base64Kernel& kernel = internal::ActiveBase64Kernel();
+    const internal::RadixKernel& kernel = internal::ActiveRadixKernel();
     const auto* in = reinterpret_cast<const unsigned char*>(data);
     const std::size_t groups = (heldCount_ + size) / 3;
     // Characters plus one line feed per started line, and one more for the line in progress.
@@ -86,7 +86,7 @@ void Base64StreamDecoder::Update(const char* data, std::size_t size, std::string
     const std::size_t old = out->size();
     out->resize_and_overwrite(old + internal::Base64MaxDecoded(state, size), [&](char* buf,
                                                                                  std::size_t) {
-        return old + internal::Base64DecodePiece(internal::ActiveBase64Kernel(), state, data, size,
+        return old + internal::Base64DecodePiece(internal::ActiveRadixKernel(), state, data, size,
                                                  reinterpret_cast<unsigned char*>(buf + old));
     });
     extracting_ = state.extracting;

@@ -2,8 +2,9 @@
 // this file does the prefix, the tails, the whitespace and the phase of an odd digit count.
 #include <climits>
 
-#include "textkit/radix/internal/HexKernels.h"
 #include "textkit/radix/internal/HexTables.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
+#include "textkit/radix/internal/RadixKernels.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/strings/internal/CompactKernels.h"
 #include "textkit/strings/internal/HexText.h"
@@ -18,9 +19,9 @@ bool HasHexPrefix(const std::string& s) {
 
 // Counts the digits of src[0, n) into *digits; false at the first byte that is neither a digit
 // nor whitespace (the count then holds the digits before it).
-bool ScanDigits(const HexKernel& kernel, const char* src, std::size_t n, std::size_t* digits) {
+bool ScanDigits(const RadixKernel& kernel, const char* src, std::size_t n, std::size_t* digits) {
     std::size_t count = 0;
-    std::size_t i = kernel.scan(src, n, &count);
+    std::size_t i = kernel.scanHex(src, n, &count);
     for (; i < n; ++i) {
         const std::uint8_t v = kHexValue[static_cast<unsigned char>(src[i])];
         if (v < 16) {
@@ -40,14 +41,15 @@ constexpr std::size_t kCompactChunk = 4096;
 
 // Decodes digits[0, k) (k even, digits only) to k / 2 bytes at dst: the kernel's whole
 // blocks, then the portable kernel for the rest.
-void DecodeDigits(const HexKernel& kernel, const char* digits, std::size_t k, unsigned char* dst) {
-    const std::size_t done = kernel.decode(digits, k, dst);
-    HexDecodeScalar(digits + done, k - done, dst + done / 2);
+void DecodeDigits(const RadixKernel& kernel, const char* digits, std::size_t k,
+                  unsigned char* dst) {
+    const std::size_t done = kernel.decode16(digits, k, dst, kHexAlphabet);
+    Base16DecodeScalar(digits + done, k - done, dst + done / 2, kHexAlphabet);
 }
 
 // The bytes of text[0, n), which holds digits only; an odd count reads as if a "0" stood
 // before the first digit.
-std::size_t DecodeUnspaced(const HexKernel& kernel, const char* text, std::size_t n,
+std::size_t DecodeUnspaced(const RadixKernel& kernel, const char* text, std::size_t n,
                            unsigned char* dst) {
     std::size_t o = 0;
     if (n % 2 == 1) {
@@ -63,7 +65,7 @@ std::size_t DecodeUnspaced(const HexKernel& kernel, const char* text, std::size_
 // taken out a chunk at a time into a small buffer, whose digits are then decoded. A digit left
 // over at the end of a chunk (the first of a pair) moves to the front of the next; an odd count
 // starts with a "0" there.
-std::size_t DecodeSpaced(const HexKernel& kernel, const CompactKernel& compact, const char* text,
+std::size_t DecodeSpaced(const RadixKernel& kernel, const CompactKernel& compact, const char* text,
                          std::size_t n, std::size_t count, unsigned char* dst) {
     char digits[kCompactChunk + 1];
     std::size_t carry = 0, o = 0;
@@ -82,20 +84,20 @@ std::size_t DecodeSpaced(const HexKernel& kernel, const CompactKernel& compact, 
 
 }  // namespace
 
-std::string ToHexStringWith(const HexKernel& kernel, const std::string& s) {
+std::string ToHexStringWith(const RadixKernel& kernel, const std::string& s) {
     const std::size_t n = s.size();
     return MakeString(2 + 2 * n, [&](char* out) {
         out[0] = '0';
         out[1] = 'x';
         const auto* src = reinterpret_cast<const unsigned char*>(s.data());
         char* dst = out + 2;
-        const std::size_t done = kernel.encode(src, n, dst);
-        HexEncodeScalar(src + done, n - done, dst + 2 * done);
+        const std::size_t done = kernel.encode16(src, n, dst, kHexAlphabet);
+        Base16EncodeScalar(src + done, n - done, dst + 2 * done, kHexAlphabet);
         return 2 + 2 * n;
     });
 }
 
-bool IsHexStringWith(const HexKernel& kernel, const std::string& s, std::size_t* digitCount) {
+bool IsHexStringWith(const RadixKernel& kernel, const std::string& s, std::size_t* digitCount) {
     std::size_t count = 0;
     if (digitCount != nullptr) *digitCount = 0;
     if (!HasHexPrefix(s)) return false;
@@ -104,7 +106,7 @@ bool IsHexStringWith(const HexKernel& kernel, const std::string& s, std::size_t*
     return ok;
 }
 
-std::string FromHexStringWith(const HexKernel& kernel, const CompactKernel& compact,
+std::string FromHexStringWith(const RadixKernel& kernel, const CompactKernel& compact,
                               const std::string& s) {
     std::size_t count = 0;
     if (!IsHexStringWith(kernel, s, &count)) return s;
@@ -119,19 +121,19 @@ std::string FromHexStringWith(const HexKernel& kernel, const CompactKernel& comp
     });
 }
 
-std::string FromHexStringWith(const HexKernel& kernel, const std::string& s) {
+std::string FromHexStringWith(const RadixKernel& kernel, const std::string& s) {
     return FromHexStringWith(kernel, ActiveCompactKernel(), s);
 }
 
 }  // namespace textkit::internal
 
 std::string StringUtils::toHexString(const std::string& s) {
-    return textkit::internal::ToHexStringWith(textkit::internal::ActiveHexKernel(), s);
+    return textkit::internal::ToHexStringWith(textkit::internal::ActiveRadixKernel(), s);
 }
 
 bool StringUtils::isHexString(const std::string& s, int* digitCount) {
     std::size_t count = 0;
-    const bool ok = textkit::internal::IsHexStringWith(textkit::internal::ActiveHexKernel(), s,
+    const bool ok = textkit::internal::IsHexStringWith(textkit::internal::ActiveRadixKernel(), s,
                                                        digitCount != nullptr ? &count : nullptr);
     // A text of more than INT_MAX digits reports INT_MAX.
     if (digitCount != nullptr) *digitCount = count > INT_MAX ? INT_MAX : static_cast<int>(count);
@@ -139,5 +141,5 @@ bool StringUtils::isHexString(const std::string& s, int* digitCount) {
 }
 
 std::string StringUtils::fromHexString(const std::string& s) {
-    return textkit::internal::FromHexStringWith(textkit::internal::ActiveHexKernel(), s);
+    return textkit::internal::FromHexStringWith(textkit::internal::ActiveRadixKernel(), s);
 }

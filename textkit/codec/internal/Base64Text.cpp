@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textkit/radix/internal/Base64Tables.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
 
 namespace textkit::internal {
 namespace {
 
-constexpr auto kStd = Base64Alphabet::kStandard;
-constexpr const char* kChars = kBase64Tables.chars[0];
-constexpr const unsigned char* kValues = kBase64Tables.values[0];
+// The tolerant codec writes and reads the standard alphabet.
+const RadixAlphabet& kStd = kBase64Alphabet;
+constexpr const char* kChars = kBase64Chars;
+const unsigned char* const kValues = kBase64Alphabet.values;
 
 bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
 
 // The tolerant value of a character: its 6-bit value, or 0 outside the alphabet.
 unsigned ValueOf(unsigned char c) {
     const unsigned v = kValues[c];
-    return v == kBase64Invalid ? 0 : v;
+    return v == kRadixInvalid ? 0 : v;
 }
 
 bool GroupInAlphabet(const unsigned char* g) {
@@ -36,7 +37,7 @@ std::size_t DecodeGroupTolerant(const unsigned char* g, unsigned char* out) {
 }
 
 // Decodes text from which the line feeds of Extract are already gone.
-std::size_t DecodeText(const Base64Kernel& kernel, Base64DecodeState& st, const unsigned char* s,
+std::size_t DecodeText(const RadixKernel& kernel, Base64DecodeState& st, const unsigned char* s,
                        std::size_t n, unsigned char* out) {
     std::size_t i = 0;
     unsigned char* o = out;
@@ -52,13 +53,13 @@ std::size_t DecodeText(const Base64Kernel& kernel, Base64DecodeState& st, const 
         if (n - i > kBase64LineChars) {
             // Full lines of plain groups, each ended by LF or CR LF: the line ends fall where a
             // group would start, so skipping them is the rule above.
-            const Base64LinesDecoded r = kernel.decodeLines(reinterpret_cast<const char*>(s + i),
-                                                            n - i, o, kBase64LineChars, true, kStd);
+            const Base64LinesDecoded r = kernel.decodeLines64(
+                reinterpret_cast<const char*>(s + i), n - i, o, kBase64LineChars, true, kStd);
             i += r.consumed;
             o += r.written;
             if (r.consumed > 0) continue;
         }
-        const std::size_t g = kernel.decode(reinterpret_cast<const char*>(s + i), n - i, o, kStd);
+        const std::size_t g = kernel.decode64(reinterpret_cast<const char*>(s + i), n - i, o, kStd);
         i += g;
         o += g / 4 * 3;
         // The group at i, when whole, holds a character outside the alphabet: line ends are
@@ -86,10 +87,10 @@ std::size_t Base64EncodedSize(std::size_t n, bool lineBreaks) {
     return lineBreaks && chars > 0 ? chars + (chars - 1) / kBase64LineChars : chars;
 }
 
-std::size_t Base64EncodeGroups(const Base64Kernel& kernel, const unsigned char* in, std::size_t n,
+std::size_t Base64EncodeGroups(const RadixKernel& kernel, const unsigned char* in, std::size_t n,
                                char* out, bool lineBreaks, std::size_t& column) {
     if (!lineBreaks) {
-        kernel.encode(in, n, out, kStd);
+        kernel.encode64(in, n, out, kStd);
         return n / 3 * 4;
     }
     if (n == 0) return 0;
@@ -100,17 +101,18 @@ std::size_t Base64EncodeGroups(const Base64Kernel& kernel, const unsigned char* 
     }
     // Fill the current line.
     const std::size_t first = std::min(n, (kBase64LineChars - column) / 4 * 3);
-    kernel.encode(in, first, o, kStd);
+    kernel.encode64(in, first, o, kStd);
     o += first / 3 * 4;
     column += first / 3 * 4;
     std::size_t p = first;
     if (p < n) {
         // Full lines, each followed by more text, then the last line.
         *o++ = '\n';
-        const std::size_t lines = kernel.encodeLines(in + p, n - p - 1, o, kBase64LineBytes, kStd);
+        const std::size_t lines =
+            kernel.encodeLines64(in + p, n - p - 1, o, kBase64LineBytes, kStd);
         o += lines / kBase64LineBytes * (kBase64LineChars + 1);
         p += lines;
-        kernel.encode(in + p, n - p, o, kStd);
+        kernel.encode64(in + p, n - p, o, kStd);
         o += (n - p) / 3 * 4;
         column = (n - p) / 3 * 4;
     }
@@ -133,7 +135,7 @@ std::size_t Base64EncodeLast(const unsigned char* in, std::size_t r, char* out, 
     return static_cast<std::size_t>(o + 4 - out);
 }
 
-std::size_t Base64DecodePiece(const Base64Kernel& kernel, Base64DecodeState& st, const char* in,
+std::size_t Base64DecodePiece(const RadixKernel& kernel, Base64DecodeState& st, const char* in,
                               std::size_t n, unsigned char* out) {
     const auto* s = reinterpret_cast<const unsigned char*>(in);
     if (!st.lineBreaks || !st.extracting) return DecodeText(kernel, st, s, n, out);
@@ -144,8 +146,8 @@ std::size_t Base64DecodePiece(const Base64Kernel& kernel, Base64DecodeState& st,
             // Whole lines of plain groups, each ended by the line feed that is removed: the
             // same as decoding them with the line feeds skipped where a group would start.
             const Base64LinesDecoded r =
-                kernel.decodeLines(reinterpret_cast<const char*>(s + i), n - i, out + written,
-                                   kBase64LineChars, false, kStd);
+                kernel.decodeLines64(reinterpret_cast<const char*>(s + i), n - i, out + written,
+                                     kBase64LineChars, false, kStd);
             i += r.consumed;
             written += r.written;
             if (i == n) break;
@@ -167,7 +169,7 @@ std::size_t Base64DecodePiece(const Base64Kernel& kernel, Base64DecodeState& st,
     return written;
 }
 
-int Base64EncodeWith(const Base64Kernel& kernel, const std::string& in, std::string& out,
+int Base64EncodeWith(const RadixKernel& kernel, const std::string& in, std::string& out,
                      bool lineBreaks) {
     out.clear();
     if (in.empty()) return 1;
@@ -183,7 +185,7 @@ int Base64EncodeWith(const Base64Kernel& kernel, const std::string& in, std::str
     return 0;
 }
 
-int Base64DecodeWith(const Base64Kernel& kernel, const std::string& in, std::string& out,
+int Base64DecodeWith(const RadixKernel& kernel, const std::string& in, std::string& out,
                      bool lineBreaks) {
     out.clear();
     if (in.empty()) return 1;

@@ -1,15 +1,16 @@
-// textkit/codec/internal/Base64Text.h: the tolerant Base64 text codec on top of a bulk-loop
-// kernel, shared by Base64 (whole strings) and the streaming classes (any split of a text).
+// textkit/codec/internal/Base64Text.h: the tolerant Base64 text codec on top of the radix
+// kernels' Base64 loops, shared by Base64 (whole strings) and the streaming classes (any split
+// of a text).
 //
-// Every function takes the kernel explicitly: the public calls pass ActiveBase64Kernel(),
-// tests pass each supported row of kBase64Kernels in turn.
+// Every function takes the kernel row explicitly: the public calls pass ActiveRadixKernel(),
+// tests pass each supported row of kRadixKernels in turn.
 #ifndef TEXTKIT_CODEC_INTERNAL_BASE64TEXT_H
 #define TEXTKIT_CODEC_INTERNAL_BASE64TEXT_H
 
 #include <cstddef>
 #include <string>
 
-#include "textkit/radix/internal/Base64Kernels.h"
+#include "textkit/radix/internal/RadixKernels.h"
 
 namespace textkit::internal {
 
@@ -24,7 +25,7 @@ std::size_t Base64EncodedSize(std::size_t n, bool lineBreaks);
 // that holds `column` characters (0 to 76, a multiple of 4) and updating it. With lineBreaks a
 // line feed goes before a character that would start a new line, never after the last one.
 // Returns the characters written: n / 3 * 4 plus the line feeds.
-std::size_t Base64EncodeGroups(const Base64Kernel& kernel, const unsigned char* in, std::size_t n,
+std::size_t Base64EncodeGroups(const RadixKernel& kernel, const unsigned char* in, std::size_t n,
                                char* out, bool lineBreaks, std::size_t& column);
 
 // Writes the padded group of the last r (1 or 2) bytes, after a line feed when the line is full.
@@ -53,13 +54,13 @@ inline std::size_t Base64MaxDecoded(const Base64DecodeState& state, std::size_t 
 // Decodes in[0, n), the next piece of a text, into out (room for Base64MaxDecoded bytes) and
 // returns the bytes written. A trailing partial group stays in `state`; at the end of the
 // text it is dropped. `in` and `out` must not overlap.
-std::size_t Base64DecodePiece(const Base64Kernel& kernel, Base64DecodeState& state, const char* in,
+std::size_t Base64DecodePiece(const RadixKernel& kernel, Base64DecodeState& state, const char* in,
                               std::size_t n, unsigned char* out);
 
 // Base64::Encode and Base64::Decode on the given kernel, for distinct `in` and `out`.
-int Base64EncodeWith(const Base64Kernel& kernel, const std::string& in, std::string& out,
+int Base64EncodeWith(const RadixKernel& kernel, const std::string& in, std::string& out,
                      bool lineBreaks);
-int Base64DecodeWith(const Base64Kernel& kernel, const std::string& in, std::string& out,
+int Base64DecodeWith(const RadixKernel& kernel, const std::string& in, std::string& out,
                      bool lineBreaks);
 
 }  // namespace textkit::internal

@@ -24,6 +24,11 @@
 //   - Comparisons return a vector with 0xFF in the bytes where they hold (`CmpEq8`, `CmpGt8`
 //     signed) or, as `*Mask`, the Mask of those bytes directly.
 //   - `AndNot(a, b)` is ~a & b; `Blend8(a, b, m)` takes b where m's byte has bit 7 set, else a.
+//   - Lane moves: `LanesFromHalves` gives lane k the k-th 8 bytes of the low half and the k-th 8
+//     bytes of the high half (what the in-lane UnpackLo8/UnpackHi8 need to produce bytes in
+//     order), `HalvesFromLanes` undoes it (after the in-lane PackUs16). `LoadLanes(p, stride)`
+//     fills lane k from p + k * stride (16 bytes each); `StoreLanes` writes lane k's 16 bytes
+//     to p + k * stride, lane by lane, so a later lane overwrites the end of an earlier one.
 //
 // Operations are added as algorithms need them; keep each one line and the same in every
 // struct, so that a body compiles at every width.
@@ -96,6 +101,15 @@ struct Sse41Ops {
     static Vec MulLo16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
     static Vec MaddUbs16(Vec u8, Vec s8) { return _mm_maddubs_epi16(u8, s8); }
     static Vec Madd16(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+
+    static Vec Broadcast16(const void* p) { return Loadu(p); }
+    static Vec LanesFromHalves(Vec v) { return v; }
+    static Vec HalvesFromLanes(Vec v) { return v; }
+    static void StoreuHalf(void* p, Vec v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+    static Vec LoadLanes(const void* p, std::size_t) { return Loadu(p); }
+    static void StoreLanes(void* p, Vec v, std::size_t) { Storeu(p, v); }
+    static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcount(m)); }
+    static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
 };
 #endif
 
@@ -157,6 +171,28 @@ struct Avx2Ops {
     static Vec MulLo16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
     static Vec MaddUbs16(Vec u8, Vec s8) { return _mm256_maddubs_epi16(u8, s8); }
     static Vec Madd16(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+
+    static Vec Broadcast16(const void* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+    }
+    static Vec LanesFromHalves(Vec v) { return _mm256_permute4x64_epi64(v, 0xD8); }
+    static Vec HalvesFromLanes(Vec v) { return _mm256_permute4x64_epi64(v, 0xD8); }
+    static void StoreuHalf(void* p, Vec v) {
+        _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    }
+    static Vec LoadLanes(const void* p, std::size_t stride) {
+        const auto* b = static_cast<const char*>(p);
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + stride)), 1);
+    }
+    static void StoreLanes(void* p, Vec v, std::size_t stride) {
+        auto* b = static_cast<char*>(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + stride), _mm256_extracti128_si256(v, 1));
+    }
+    static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcount(m)); }
+    static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
 };
 #endif
 
@@ -220,6 +256,39 @@ struct Avx512Ops {
     static Vec MulLo16(Vec a, Vec b) { return _mm512_mullo_epi16(a, b); }
     static Vec MaddUbs16(Vec u8, Vec s8) { return _mm512_maddubs_epi16(u8, s8); }
     static Vec Madd16(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
+
+    static Vec Broadcast16(const void* p) {
+        return _mm512_broadcast_i32x4(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+    }
+    static Vec LanesFromHalves(Vec v) {
+        return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7), v);
+    }
+    static Vec HalvesFromLanes(Vec v) {
+        return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), v);
+    }
+    static void StoreuHalf(void* p, Vec v) {
+        _mm256_storeu_si256(static_cast<__m256i*>(p), _mm512_castsi512_si256(v));
+    }
+    static Vec LoadLanes(const void* p, std::size_t stride) {
+        const auto* b = static_cast<const char*>(p);
+        Vec v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + stride)), 1);
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * stride)),
+                               2);
+        return _mm512_inserti32x4(
+            v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 3 * stride)), 3);
+    }
+    static void StoreLanes(void* p, Vec v, std::size_t stride) {
+        auto* b = static_cast<char*>(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm512_castsi512_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + stride), _mm512_extracti32x4_epi32(v, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 2 * stride),
+                         _mm512_extracti32x4_epi32(v, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 3 * stride),
+                         _mm512_extracti32x4_epi32(v, 3));
+    }
+    static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcountll(m)); }
+    static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctzll(m)); }
 };
 #endif
 

@@ -1,28 +1,42 @@
-// Portable Base16 bulk loops: a byte at a time, through the alphabet tables.
-#include <cstdint>
+// Portable Base16 and hexadecimal-text loops: a byte (or a character) at a time, through the
+// alphabet's tables. They do every call completely.
+#include <cstring>
 
-#include "textkit/radix/internal/BlockCodecTables.h"
-#include "textkit/radix/internal/BlockKernelFns.h"
+#include "textkit/radix/internal/HexTables.h"
+#include "textkit/radix/internal/RadixKernelFns.h"
 
 namespace textkit::internal {
 
-std::size_t Base16EncodeScalar(const unsigned char* in, std::size_t n, char* out) {
-    for (std::size_t i = 0; i < n; ++i) {
-        out[2 * i] = kBase16Alphabet[in[i] >> 4];
-        out[2 * i + 1] = kBase16Alphabet[in[i] & 15];
-    }
+std::size_t Base16EncodeScalar(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet) {
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, alphabet.pairs[in[i]], 2);
     return n;
 }
 
-std::size_t Base16DecodeScalar(const char* in, std::size_t n, unsigned char* out) {
-    const std::int8_t* values = kBase16Traits.values;
+std::size_t Base16DecodeScalar(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet) {
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
-        const int hi = values[static_cast<unsigned char>(in[i])];
-        const int lo = values[static_cast<unsigned char>(in[i + 1])];
-        if ((hi | lo) < 0) break;
+        const unsigned hi = alphabet.values[static_cast<unsigned char>(in[i])];
+        const unsigned lo = alphabet.values[static_cast<unsigned char>(in[i + 1])];
+        if ((hi | lo) >= 16) break;
         out[i / 2] = static_cast<unsigned char>(hi << 4 | lo);
     }
+    return i;
+}
+
+std::size_t HexScanScalar(const char* in, std::size_t n, std::size_t* digits) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const std::uint8_t v = kHexValue[static_cast<unsigned char>(in[i])];
+        if (v < 16) {
+            ++count;
+        } else if (v != kHexWhitespace) {
+            break;
+        }
+    }
+    *digits += count;
     return i;
 }
 

@@ -1,6 +1,6 @@
-// AVX2 Base64 bulk loops: 24 bytes <-> 32 characters per step, the 128-bit blocks of
-// Base64Sse.h for inputs too short for one step. Compiled with -mavx2 and run only when the
-// CPU has AVX2.
+// Base64 loops at 256 bits: 24 bytes <-> 32 characters per step, with the vector algorithm of
+// Base64Simd.h, and its 128-bit loops for inputs too short for one step. Built with -mavx2 and
+// run only when the CPU check picked this tier.
 //
 // Encoding loads a step's 24 bytes as one 32-byte load that starts 4 bytes early (the low lane
 // uses bytes 4-15, the high lane bytes 0-11) where those bytes are inside the input, and as two
@@ -15,29 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textkit/radix/internal/Base64KernelFns.h"
-#include "textkit/radix/internal/Base64Sse.h"
+#include "textkit/core/internal/Simd.h"
+#include "textkit/radix/internal/Base64Simd.h"
+#include "textkit/radix/internal/RadixKernelFns.h"
 
 namespace textkit::internal {
 namespace {
 
-struct Avx2Consts {
-    __m256i encodeOffsets;
-    __m256i lowNibbleBits, highNibbleBits, decodeOffsets, char63;
-    // For the standard alphabet, "/" is moved to index high nibble - 1 = 1 instead, which
-    // takes one operation less (the comparison's -1 is added).
-    __m256i standardOffsets;
-};
-
-Avx2Consts MakeAvx2Consts(const Sse41Consts& c) {
-    return {_mm256_broadcastsi128_si256(c.encodeOffsets),
-            _mm256_broadcastsi128_si256(c.lowNibbleBits),
-            _mm256_broadcastsi128_si256(c.highNibbleBits),
-            _mm256_broadcastsi128_si256(c.decodeOffsets),
-            _mm256_broadcastsi128_si256(c.char63),
-            _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 63 - '/', 62 - '+', 52 - '0', -65, -65,
-                                                      -71, -71, 0, 0, 0, 0, 0, 0, 0, 0))};
-}
+using Avx2Consts = Base64Consts<Avx2Ops>;
+using Sse41Consts = Base64Consts<Sse41Ops>;
 
 // Byte orders that put each lane's 12 input bytes, starting at lane byte 0 or 4, into the
 // b1 b0 b2 b1 order per 32-bit word that the arithmetic below needs.
@@ -65,18 +51,7 @@ inline __m256i LoadBack(const unsigned char* in) {
 
 // The 32 characters of the 24 bytes that `spread` picks from v.
 inline __m256i EncodeVector(__m256i v, __m256i spread, const Avx2Consts& c) {
-    v = _mm256_shuffle_epi8(v, spread);
-    const __m256i t0 = _mm256_and_si256(v, _mm256_set1_epi32(0x0FC0FC00));
-    const __m256i t1 = _mm256_mulhi_epu16(t0, _mm256_set1_epi32(0x04000040));
-    const __m256i t2 = _mm256_and_si256(v, _mm256_set1_epi32(0x003F03F0));
-    const __m256i t3 = _mm256_mullo_epi16(t2, _mm256_set1_epi32(0x01000010));
-    const __m256i values = _mm256_or_si256(t1, t3);
-    // 52-63 -> 1-12, 26-51 -> 0, 0-25 -> 13 (written as "not above 25" so that the compiler
-    // keeps one comparison).
-    __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-    const __m256i lower = _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25));
-    range = _mm256_or_si256(range, _mm256_andnot_si256(lower, _mm256_set1_epi8(13)));
-    return _mm256_add_epi8(values, _mm256_shuffle_epi8(c.encodeOffsets, range));
+    return Base64EncodeVector<Avx2Ops>(v, spread, c);
 }
 
 inline void Store32(void* out, __m256i v) {
@@ -164,27 +139,9 @@ struct Decoded {
     __m256i bad;    // nonzero bytes mark characters outside the alphabet
 };
 
-template <bool kUrl>
+template <bool kBelow>
 inline Decoded DecodeVector(__m256i s, const Avx2Consts& c) {
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(s, 4), _mm256_set1_epi8(0x0F));
-    const __m256i lo = _mm256_and_si256(s, _mm256_set1_epi8(0x0F));
-    const __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(c.lowNibbleBits, lo),
-                                         _mm256_shuffle_epi8(c.highNibbleBits, hi));
-    __m256i offsets;
-    if constexpr (kUrl) {
-        const __m256i moved = _mm256_and_si256(_mm256_cmpeq_epi8(s, c.char63), _mm256_set1_epi8(8));
-        offsets = _mm256_shuffle_epi8(c.decodeOffsets, _mm256_or_si256(hi, moved));
-    } else {
-        offsets = _mm256_shuffle_epi8(c.standardOffsets,
-                                      _mm256_add_epi8(hi, _mm256_cmpeq_epi8(s, c.char63)));
-    }
-    const __m256i values = _mm256_add_epi8(s, offsets);
-    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i packed = _mm256_shuffle_epi8(
-        words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
-                                5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-    return {packed, bad};
+    return {Base64DecodeVector<Avx2Ops, kBelow>(s, c), Base64BadBytes<Avx2Ops>(s, c)};
 }
 
 // The 24 bytes of a step together, in bytes 0-23.
@@ -192,9 +149,9 @@ inline __m256i Joined(__m256i packed) {
     return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
 
-template <bool kUrl>
+template <bool kBelow>
 inline Decoded DecodeStep(const char* in, const Avx2Consts& c) {  // reads in[0, 32)
-    Decoded d = DecodeVector<kUrl>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), c);
+    Decoded d = DecodeVector<kBelow>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), c);
     d.bytes = Joined(d.bytes);
     return d;
 }
@@ -206,12 +163,7 @@ inline void Store24(unsigned char* out, __m256i bytes) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
-// Offset within the step of the first group holding a character outside the alphabet.
-inline std::size_t FirstBadGroup(__m256i bad) {
-    const auto ok =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, _mm256_setzero_si256())));
-    return static_cast<std::size_t>(__builtin_ctz(~ok)) / 4 * 4;
-}
+inline std::size_t FirstBadGroup(__m256i bad) { return Base64FirstBadGroup<Avx2Ops>(bad); }
 
 // The length of the line end at in[e] ("\n", or "\r\n" when crlf), 0 when there is none.
 inline std::size_t LineEnd(const char* in, std::size_t e, std::size_t n, bool crlf) {
@@ -222,21 +174,19 @@ inline std::size_t LineEnd(const char* in, std::size_t e, std::size_t n, bool cr
 }  // namespace
 
 std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
-                             Base64Alphabet alphabet) {
-    const Sse41Consts c128 = MakeSse41Consts(alphabet);
+                             const RadixAlphabet& alphabet) {
     const std::size_t end = n / 3 * 3;
     if (end >= 24) {
-        EncodeRun(in, end, n, out, MakeAvx2Consts(c128));
+        EncodeRun(in, end, n, out, Avx2Consts(alphabet.base64));
     } else {
-        EncodeTail128(in, 0, n, out, c128, alphabet);
+        Base64EncodeRun<Sse41Ops>(in, 0, n, out, Sse41Consts(alphabet.base64), alphabet);
     }
     return end;
 }
 
 std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* out,
-                                  std::size_t lineBytes, Base64Alphabet alphabet) {
-    const Sse41Consts c128 = MakeSse41Consts(alphabet);
-    const Avx2Consts c = MakeAvx2Consts(c128);
+                                  std::size_t lineBytes, const RadixAlphabet& alphabet) {
+    const Avx2Consts c(alphabet.base64);
     const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
     if (lineBytes == 57) {
         EncodeLines57(in, lines, out, c);
@@ -246,7 +196,8 @@ std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* 
         if (lineBytes >= 24) {
             EncodeRun(in, lineBytes, lineBytes, out, c);
         } else {
-            EncodeTail128(in, 0, lineBytes, out, c128, alphabet);
+            Base64EncodeRun<Sse41Ops>(in, 0, lineBytes, out, Sse41Consts(alphabet.base64),
+                                      alphabet);
         }
         out[lineChars] = '\n';
         in += lineBytes;
@@ -257,17 +208,20 @@ std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* 
 
 namespace {
 
-template <bool kUrl>
-std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64Alphabet alphabet) {
-    const Sse41Consts c128 = MakeSse41Consts(alphabet);
+template <bool kBelow>
+std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out,
+                      const RadixAlphabet& alphabet) {
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
-    if (n4 < 32) return DecodeTail128(in, 0, n, out, c128, alphabet);
-    const Avx2Consts c = MakeAvx2Consts(c128);
+    if (n4 < 32) {
+        return Base64DecodeRun<Sse41Ops, kBelow>(in, 0, n, out, Sse41Consts(alphabet.base64),
+                                                 alphabet);
+    }
+    const Avx2Consts c(alphabet.base64);
     std::size_t i = 0, o = 0;
     if (n4 >= 256 && (reinterpret_cast<std::uintptr_t>(in) & 31) == 16) {
         // One step, then on from character 16 so that every later load is aligned and none
         // splits a cache line (large buffers from malloc start 16 bytes into a 32-byte block).
-        const Decoded a = DecodeStep<kUrl>(in, c);
+        const Decoded a = DecodeStep<kBelow>(in, c);
         Store32(out, a.bytes);
         if (!AllValid(a.bad)) return FirstBadGroup(a.bad);
         i = 16;
@@ -275,8 +229,8 @@ std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64A
     }
     // Two steps at a time while both may store 32 bytes (8 past their 24 stay inside out).
     for (; i + 64 <= n4 && o + 56 <= outLimit; i += 64, o += 48) {  // reads in[i, i + 64)
-        const Decoded a = DecodeStep<kUrl>(in + i, c);
-        const Decoded b = DecodeStep<kUrl>(in + i + 32, c);
+        const Decoded a = DecodeStep<kBelow>(in + i, c);
+        const Decoded b = DecodeStep<kBelow>(in + i + 32, c);
         Store32(out + o, a.bytes);
         Store32(out + o + 24, b.bytes);
         if (!AllValid(_mm256_or_si256(a.bad, b.bad))) {
@@ -284,7 +238,7 @@ std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64A
         }
     }
     for (; i + 32 <= n4; i += 32, o += 24) {  // reads in[i, i + 32)
-        const Decoded a = DecodeStep<kUrl>(in + i, c);
+        const Decoded a = DecodeStep<kBelow>(in + i, c);
         if (o + 32 <= outLimit) {
             Store32(out + o, a.bytes);
         } else {
@@ -295,15 +249,15 @@ std::size_t DecodeRun(const char* in, std::size_t n, unsigned char* out, Base64A
     if (i == n4) return n4;
     // The last 32 characters again, overlapping valid groups already done.
     const std::size_t s = n4 - 32;
-    const Decoded a = DecodeStep<kUrl>(in + s, c);
+    const Decoded a = DecodeStep<kBelow>(in + s, c);
     Store24(out + s / 4 * 3, a.bytes);
     return AllValid(a.bad) ? n4 : s + FirstBadGroup(a.bad);
 }
 
-template <bool kUrl>
+template <bool kBelow>
 Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* out, bool crlf,
-                                 Base64Alphabet alphabet) {
-    const Avx2Consts c = MakeAvx2Consts(MakeSse41Consts(alphabet));
+                                 const RadixAlphabet& alphabet) {
+    const Avx2Consts c(alphabet.base64);
     const std::size_t outLimit = n / 4 * 3;
     std::size_t i = 0, o = 0;
     while (n - i > 76) {
@@ -313,11 +267,11 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
         const std::size_t endB = n - j > 76 ? LineEnd(in, j + 76, n, crlf) : 0;
         if (endB != 0 && o + 118 <= outLimit) {
             // Lines A and B: two steps each, and characters 60-75 of both in one more.
-            const Decoded a0 = DecodeStep<kUrl>(in + i, c);
-            const Decoded a1 = DecodeStep<kUrl>(in + i + 32, c);
-            const Decoded b0 = DecodeStep<kUrl>(in + j, c);
-            const Decoded b1 = DecodeStep<kUrl>(in + j + 32, c);
-            const Decoded t = DecodeVector<kUrl>(
+            const Decoded a0 = DecodeStep<kBelow>(in + i, c);
+            const Decoded a1 = DecodeStep<kBelow>(in + i + 32, c);
+            const Decoded b0 = DecodeStep<kBelow>(in + j, c);
+            const Decoded b1 = DecodeStep<kBelow>(in + j + 32, c);
+            const Decoded t = DecodeVector<kBelow>(
                 _mm256_inserti128_si256(
                     _mm256_castsi128_si256(
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 60))),
@@ -338,9 +292,9 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
             i = j + 76 + endB;
             o += 114;
         } else {
-            const Decoded a0 = DecodeStep<kUrl>(in + i, c);
-            const Decoded a1 = DecodeStep<kUrl>(in + i + 32, c);
-            const Decoded a2 = DecodeStep<kUrl>(in + i + 44, c);
+            const Decoded a0 = DecodeStep<kBelow>(in + i, c);
+            const Decoded a1 = DecodeStep<kBelow>(in + i + 32, c);
+            const Decoded a2 = DecodeStep<kBelow>(in + i + 44, c);
             if (!AllValid(_mm256_or_si256(_mm256_or_si256(a0.bad, a1.bad), a2.bad))) break;
             Store32(out + o, a0.bytes);
             Store32(out + o + 24, a1.bytes);
@@ -355,19 +309,19 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
 }  // namespace
 
 std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
-                             Base64Alphabet alphabet) {
-    return alphabet == Base64Alphabet::kUrl ? DecodeRun<true>(in, n, out, alphabet)
-                                            : DecodeRun<false>(in, n, out, alphabet);
+                             const RadixAlphabet& alphabet) {
+    return alphabet.base64.char63Below ? DecodeRun<true>(in, n, out, alphabet)
+                                       : DecodeRun<false>(in, n, out, alphabet);
 }
 
 Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned char* out,
                                          std::size_t lineChars, bool crlf,
-                                         Base64Alphabet alphabet) {
+                                         const RadixAlphabet& alphabet) {
     if (lineChars != 76) {
         return Base64DecodeLinesWith(Base64DecodeAvx2, in, n, out, lineChars, crlf, alphabet);
     }
-    return alphabet == Base64Alphabet::kUrl ? DecodeLines76<true>(in, n, out, crlf, alphabet)
-                                            : DecodeLines76<false>(in, n, out, crlf, alphabet);
+    return alphabet.base64.char63Below ? DecodeLines76<true>(in, n, out, crlf, alphabet)
+                                       : DecodeLines76<false>(in, n, out, crlf, alphabet);
 }
 
 }  // namespace textkit::internal

@@ -24,8 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textkit/radix/internal/Base64KernelFns.h"
-#include "textkit/radix/internal/Base64Tables.h"
+#include "textkit/radix/internal/RadixKernelFns.h"
 
 namespace textkit::internal {
 namespace {
@@ -122,9 +121,7 @@ inline __m512i EncodeVector(__m512i v, const EncodeVectors& plan, const __m512i&
     return _mm512_mask_permutexvar_epi8(_mm512_set1_epi8('\n'), plan.chars, values, alphabet);
 }
 
-inline __m512i AlphabetVector(Base64Alphabet alphabet) {
-    return Load(kBase64Tables.chars[static_cast<unsigned>(alphabet)]);
-}
+inline __m512i AlphabetVector(const RadixAlphabet& alphabet) { return Load(alphabet.chars); }
 
 // Encodes the end / 3 whole groups of in[0, end), reading only in[0, n) (n >= end).
 void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char* out,
@@ -184,9 +181,9 @@ struct DecodeVectors {
     __m512i valuesLow, valuesHigh;  // the value of each ASCII character; bit 7 set if none
     __m512i pack;                   // the 3 bytes of each 32-bit group, first byte first
 
-    explicit DecodeVectors(Base64Alphabet alphabet)
-        : valuesLow(Load(kBase64Tables.values[static_cast<unsigned>(alphabet)])),
-          valuesHigh(Load(kBase64Tables.values[static_cast<unsigned>(alphabet)] + 64)),
+    explicit DecodeVectors(const RadixAlphabet& alphabet)
+        : valuesLow(Load(alphabet.values)),
+          valuesHigh(Load(alphabet.values + 64)),
           pack(_mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 61, 62, 56, 57,
                                58, 52, 53, 54, 48, 49, 50, 44, 45, 46, 40, 41, 42, 36, 37, 38, 32,
                                33, 34, 28, 29, 30, 24, 25, 26, 20, 21, 22, 16, 17, 18, 12, 13, 14,
@@ -354,14 +351,14 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
 }  // namespace
 
 std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
-                               Base64Alphabet alphabet) {
+                               const RadixAlphabet& alphabet) {
     const std::size_t end = n / 3 * 3;
     EncodeGroups(in, end, n, out, AlphabetVector(alphabet));
     return end;
 }
 
 std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char* out,
-                                    std::size_t lineBytes, Base64Alphabet alphabet) {
+                                    std::size_t lineBytes, const RadixAlphabet& alphabet) {
     const __m512i chars = AlphabetVector(alphabet);
     const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
     if (lineBytes == kLineBytes) {
@@ -378,13 +375,13 @@ std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char
 }
 
 std::size_t Base64DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
-                               Base64Alphabet alphabet) {
+                               const RadixAlphabet& alphabet) {
     return DecodeGroups(in, n, out, DecodeVectors(alphabet));
 }
 
 Base64LinesDecoded Base64DecodeLinesAvx512(const char* in, std::size_t n, unsigned char* out,
                                            std::size_t lineChars, bool crlf,
-                                           Base64Alphabet alphabet) {
+                                           const RadixAlphabet& alphabet) {
     if (lineChars != kLineChars) {
         return Base64DecodeLinesWith(Base64DecodeAvx512, in, n, out, lineChars, crlf, alphabet);
     }

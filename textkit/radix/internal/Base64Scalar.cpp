@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textkit/radix/internal/Base64KernelFns.h"
-#include "textkit/radix/internal/Base64Tables.h"
+#include "textkit/radix/internal/RadixKernelFns.h"
 
 namespace textkit::internal {
 
 std::size_t Base64EncodeScalar(const unsigned char* in, std::size_t n, char* out,
-                               Base64Alphabet alphabet) {
-    const auto& pairs = kBase64Tables.pairs[static_cast<unsigned>(alphabet)];
+                               const RadixAlphabet& alphabet) {
+    const char(*pairs)[2] = alphabet.pairs;
     const std::size_t groups = n / 3;
     for (std::size_t g = 0; g < groups; ++g) {
         const std::uint32_t w = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
@@ -23,7 +22,7 @@ std::size_t Base64EncodeScalar(const unsigned char* in, std::size_t n, char* out
 }
 
 std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char* out,
-                                    std::size_t lineBytes, Base64Alphabet alphabet) {
+                                    std::size_t lineBytes, const RadixAlphabet& alphabet) {
     const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
     for (std::size_t l = 0; l < lines; ++l) {
         Base64EncodeScalar(in, lineBytes, out, alphabet);
@@ -35,8 +34,8 @@ std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char
 }
 
 std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out,
-                               Base64Alphabet alphabet) {
-    const auto& t = kBase64Tables.shifted[static_cast<unsigned>(alphabet)];
+                               const RadixAlphabet& alphabet) {
+    const std::uint32_t(*t)[256] = alphabet.shifted;
     const auto* s = reinterpret_cast<const unsigned char*>(in);
     const std::size_t n4 = n / 4 * 4;
     std::size_t i = 0;
@@ -57,9 +56,9 @@ std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out
     return i;
 }
 
-Base64LinesDecoded Base64DecodeLinesWith(Base64DecodeFn decode, const char* in, std::size_t n,
+Base64LinesDecoded Base64DecodeLinesWith(RadixDecodeFn decode, const char* in, std::size_t n,
                                          unsigned char* out, std::size_t lineChars, bool crlf,
-                                         Base64Alphabet alphabet) {
+                                         const RadixAlphabet& alphabet) {
     std::size_t i = 0, o = 0;
     while (lineChars < n - i) {  // the line and the first character of its end are inside
         const std::size_t e = i + lineChars;
@@ -75,7 +74,7 @@ Base64LinesDecoded Base64DecodeLinesWith(Base64DecodeFn decode, const char* in, 
 
 Base64LinesDecoded Base64DecodeLinesScalar(const char* in, std::size_t n, unsigned char* out,
                                            std::size_t lineChars, bool crlf,
-                                           Base64Alphabet alphabet) {
+                                           const RadixAlphabet& alphabet) {
     return Base64DecodeLinesWith(Base64DecodeScalar, in, n, out, lineChars, crlf, alphabet);
 }
 

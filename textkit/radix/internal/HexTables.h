@@ -1,4 +1,5 @@
-// textkit/radix/internal/HexTables.h: lookup tables shared by the portable hexadecimal code.
+// textkit/radix/internal/HexTables.h: the byte classes of hexadecimal text (digits and
+// whitespace), for the portable hexadecimal code.
 //
 // Every table is indexed with an unsigned byte (0 to 255), never with a plain char.
 #ifndef TEXTKIT_RADIX_INTERNAL_HEXTABLES_H
@@ -26,18 +27,6 @@ constexpr std::array<std::uint8_t, 256> MakeHexValueTable() {
     return t;
 }
 inline constexpr std::array<std::uint8_t, 256> kHexValue = MakeHexValueTable();
-
-// The two lower-case digits of every byte value, side by side.
-constexpr std::array<char, 512> MakeHexPairTable() {
-    std::array<char, 512> t{};
-    constexpr char kDigits[] = "0123456789abcdef";
-    for (int b = 0; b < 256; ++b) {
-        t[static_cast<std::size_t>(2 * b)] = kDigits[b >> 4];
-        t[static_cast<std::size_t>(2 * b + 1)] = kDigits[b & 15];
-    }
-    return t;
-}
-inline constexpr std::array<char, 512> kHexPairs = MakeHexPairTable();
 
 }  // namespace textkit::internal
 

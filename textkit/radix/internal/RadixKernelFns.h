@@ -1,0 +1,127 @@
+// textkit/radix/internal/RadixKernelFns.h: the radix loops of every instruction-set tier, as
+// plain declarations (their contracts are in RadixKernels.h). No templates and no inline
+// functions: the files built with wide instruction-set flags include it.
+#ifndef TEXTKIT_RADIX_INTERNAL_RADIXKERNELFNS_H
+#define TEXTKIT_RADIX_INTERNAL_RADIXKERNELFNS_H
+
+#include <cstddef>
+
+#include "textkit/radix/internal/RadixAlphabet.h"
+
+namespace textkit::internal {
+
+// The one signature of the raw loops, for every radix; the alphabet is data.
+using RadixEncodeFn = std::size_t (*)(const unsigned char* in, std::size_t n, char* out,
+                                      const RadixAlphabet& alphabet);
+using RadixDecodeFn = std::size_t (*)(const char* in, std::size_t n, unsigned char* out,
+                                      const RadixAlphabet& alphabet);
+
+// Base64 text in lines: encodeLines and decodeLines of RadixKernels.h.
+struct Base64LinesDecoded {
+    std::size_t consumed;  // characters, line ends included
+    std::size_t written;   // bytes
+};
+using Base64EncodeLinesFn = std::size_t (*)(const unsigned char* in, std::size_t n, char* out,
+                                            std::size_t lineBytes, const RadixAlphabet& alphabet);
+using Base64DecodeLinesFn = Base64LinesDecoded (*)(const char* in, std::size_t n,
+                                                   unsigned char* out, std::size_t lineChars,
+                                                   bool crlf, const RadixAlphabet& alphabet);
+
+// Hexadecimal text: digits and whitespace.
+using HexScanFn = std::size_t (*)(const char* in, std::size_t n, std::size_t* digits);
+
+// The line decoding loop on top of a decode loop, one line at a time (Base64Scalar.cpp); the
+// tiers use it for line lengths they have no loop of their own for.
+Base64LinesDecoded Base64DecodeLinesWith(RadixDecodeFn decode, const char* in, std::size_t n,
+                                         unsigned char* out, std::size_t lineChars, bool crlf,
+                                         const RadixAlphabet& alphabet);
+
+// One group per family and tier, in <Family><Tier>.cpp, most demanding tier first.
+
+// Base64Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi); the avx512 row takes the
+// avx2 loops for Base16 and Base32.
+std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char* out,
+                                    std::size_t lineBytes, const RadixAlphabet& alphabet);
+std::size_t Base64DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet);
+Base64LinesDecoded Base64DecodeLinesAvx512(const char* in, std::size_t n, unsigned char* out,
+                                           std::size_t lineChars, bool crlf,
+                                           const RadixAlphabet& alphabet);
+
+// Base16Avx2.cpp (-mavx2 -mpopcnt)
+std::size_t Base16EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base16DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t HexScanAvx2(const char* in, std::size_t n, std::size_t* digits);
+
+// Base16Sse41.cpp (-mssse3 -msse4.1 -mpopcnt)
+std::size_t Base16EncodeSse41(const unsigned char* in, std::size_t n, char* out,
+                              const RadixAlphabet& alphabet);
+std::size_t Base16DecodeSse41(const char* in, std::size_t n, unsigned char* out,
+                              const RadixAlphabet& alphabet);
+std::size_t HexScanSse41(const char* in, std::size_t n, std::size_t* digits);
+
+// Base16Scalar.cpp (portable)
+std::size_t Base16EncodeScalar(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t Base16DecodeScalar(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t HexScanScalar(const char* in, std::size_t n, std::size_t* digits);
+
+// Base32Avx2.cpp (-mavx2)
+std::size_t Base32EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base32DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+
+// Base32Sse41.cpp (-mssse3 -msse4.1)
+std::size_t Base32EncodeSse41(const unsigned char* in, std::size_t n, char* out,
+                              const RadixAlphabet& alphabet);
+std::size_t Base32DecodeSse41(const char* in, std::size_t n, unsigned char* out,
+                              const RadixAlphabet& alphabet);
+
+// Base32Scalar.cpp (portable)
+std::size_t Base32EncodeScalar(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t Base32DecodeScalar(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet);
+
+// Base64Avx2.cpp (-mavx2)
+std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* out,
+                                  std::size_t lineBytes, const RadixAlphabet& alphabet);
+std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+Base64LinesDecoded Base64DecodeLinesAvx2(const char* in, std::size_t n, unsigned char* out,
+                                         std::size_t lineChars, bool crlf,
+                                         const RadixAlphabet& alphabet);
+
+// Base64Sse41.cpp (-mssse3 -msse4.1)
+std::size_t Base64EncodeSse41(const unsigned char* in, std::size_t n, char* out,
+                              const RadixAlphabet& alphabet);
+std::size_t Base64EncodeLinesSse41(const unsigned char* in, std::size_t n, char* out,
+                                   std::size_t lineBytes, const RadixAlphabet& alphabet);
+std::size_t Base64DecodeSse41(const char* in, std::size_t n, unsigned char* out,
+                              const RadixAlphabet& alphabet);
+Base64LinesDecoded Base64DecodeLinesSse41(const char* in, std::size_t n, unsigned char* out,
+                                          std::size_t lineChars, bool crlf,
+                                          const RadixAlphabet& alphabet);
+
+// Base64Scalar.cpp (portable)
+std::size_t Base64EncodeScalar(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char* out,
+                                    std::size_t lineBytes, const RadixAlphabet& alphabet);
+std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet);
+Base64LinesDecoded Base64DecodeLinesScalar(const char* in, std::size_t n, unsigned char* out,
+                                           std::size_t lineChars, bool crlf,
+                                           const RadixAlphabet& alphabet);
+
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_RADIX_INTERNAL_RADIXKERNELFNS_H
