@@ -7,33 +7,11 @@
 
 namespace textkit::tool {
 
-std::size_t GroupChars(Encoding e) {
-    switch (e) {
-        case Encoding::Base16:
-            return 2;
-        case Encoding::Base32:
-        case Encoding::Base32Hex:
-            return 8;
-        case Encoding::Base64:
-        case Encoding::Base64Url:
-            return 4;
-    }
-    return 4;
-}
+// Characters per group and the bytes a whole group stands for, from the public lengths: one
+// byte, padded, fills one group.
+std::size_t GroupChars(Encoding e) { return EncodedLength(e, 1, true); }
 
-std::size_t GroupBytes(Encoding e) {
-    switch (e) {
-        case Encoding::Base16:
-            return 1;
-        case Encoding::Base32:
-        case Encoding::Base32Hex:
-            return 5;
-        case Encoding::Base64:
-        case Encoding::Base64Url:
-            return 3;
-    }
-    return 3;
-}
+std::size_t GroupBytes(Encoding e) { return MaxDecodedLength(e, GroupChars(e)); }
 
 namespace {
 
