@@ -52,12 +52,12 @@ std::size_t BytesOf(const BlockTraits& t, std::size_t chars) {
 // Decodes one whole group at text into out (when not null); false, writing nothing, when a
 // character is outside the alphabet.
 template <unsigned kBits>
-bool DecodeGroup(const BlockTraits& t, const char* text, unsigned char* out) {
+bool DecodeGroup(const unsigned char* values, const char* text, unsigned char* out) {
     constexpr unsigned G = Shape<kBits>::kChars, B = Shape<kBits>::kBytes;
     std::uint64_t v = 0;
     unsigned bad = 0;
     for (unsigned k = 0; k < G; ++k) {
-        const unsigned d = t.alphabet->values[static_cast<unsigned char>(text[k])];
+        const unsigned d = values[static_cast<unsigned char>(text[k])];
         bad |= d;
         v = v << kBits | (d & ((1u << kBits) - 1));
     }
@@ -178,8 +178,11 @@ DecodeResult DecodeWithT(const BlockTraits& t, const BulkLoops& loops, const cha
     constexpr std::size_t B = Shape<kBits>::kBytes;
     auto [pos, w] = DecodeBulk<kBits>(t, loops, text, n, out);
     // Whole groups after the bulk loop, up to the first that is short or holds a character
-    // outside the alphabet.
-    while (n - pos >= G && DecodeGroup<kBits>(t, text + pos, out != nullptr ? out + w : nullptr)) {
+    // outside the alphabet. (The table in a local: stores through `out` could change
+    // t.alphabet, for all the compiler knows.)
+    const unsigned char* const values = t.alphabet->values;
+    while (n - pos >= G &&
+           DecodeGroup<kBits>(values, text + pos, out != nullptr ? out + w : nullptr)) {
         pos += G;
         w += B;
     }
