@@ -57,3 +57,10 @@ install(FILES ${PROJECT_BINARY_DIR}/textkit-$<CONFIG>.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         RENAME textkit.pc
         COMPONENT dev)
+
+# Installed into a directory the dynamic linker searches anyway (/usr/lib/<arch>, as in the
+# Debian packages), the tool needs no run path of its own to find the library.
+list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" textkit_system_libdir)
+if(TARGET textkit_tool AND textkit_system_libdir GREATER -1)
+    set_target_properties(textkit_tool PROPERTIES INSTALL_RPATH "")
+endif()
