@@ -8,6 +8,7 @@
 #include "textkit/radix/internal/RadixAlphabets.h"
 #include "textkit/radix/internal/RadixKernels.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/strings/internal/CompactKernels.h"
 #include "textkit/strings/internal/HexText.h"
 
 #if defined(TEXTKIT_HAVE_ABSL)
@@ -83,6 +84,16 @@ void BM_fromHexString_layout(benchmark::State& state, const HexLayout* layout) {
     Count(state, Size(state));
 }
 
+// A separator after every byte, through each whitespace-removal kernel.
+void CompactFromHex(benchmark::State& state, const textkit::internal::CompactKernel* k) {
+    const std::string s = SpacedHexText(Size(state), kHexLayouts[0]);
+    const RadixKernel& digits = textkit::internal::ActiveRadixKernel();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(textkit::internal::FromHexStringWith(digits, *k, s));
+    }
+    Count(state, Size(state));
+}
+
 void KernelToHex(benchmark::State& state, const RadixKernel* k) {
     const std::string s = textkit::bench::RandomBytes(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(textkit::internal::ToHexStringWith(*k, s));
@@ -133,6 +144,13 @@ int main(int argc, char** argv) {
                     ->Arg(size);
                 benchmark::RegisterBenchmark((std::string("BM_fromHexString/") + k.name).c_str(),
                                              KernelFromHex, &k)
+                    ->Arg(size);
+            });
+        textkit::internal::ForEachSupportedKernel(
+            textkit::internal::kCompactKernels, [&](const textkit::internal::CompactKernel& k) {
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_fromHexString_layout/space_per_byte/") + k.name).c_str(),
+                    CompactFromHex, &k)
                     ->Arg(size);
             });
 #if defined(TEXTKIT_HAVE_ABSL)

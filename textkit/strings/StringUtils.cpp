@@ -324,13 +324,16 @@ void StringUtils::splitToKeyValueMap(const std::string& s, char pairDelimiter,
     out = std::move(pairs);
 }
 
+// Prefixes and suffixes of up to 16 bytes, the common case, are compared without a call.
 bool StringUtils::beginsWith(const std::string& s, const std::string& prefix) {
-    return prefix.size() <= s.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+    return prefix.size() <= s.size() &&
+           textkit::internal::SameBytes(s.data(), prefix.data(), prefix.size());
 }
 
 bool StringUtils::endsWith(const std::string& s, const std::string& suffix) {
     return suffix.size() <= s.size() &&
-           std::memcmp(s.data() + (s.size() - suffix.size()), suffix.data(), suffix.size()) == 0;
+           textkit::internal::SameBytes(s.data() + (s.size() - suffix.size()), suffix.data(),
+                                        suffix.size());
 }
 
 bool StringUtils::contains(const std::string& s, const std::string& part) {
