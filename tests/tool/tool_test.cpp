@@ -768,9 +768,13 @@ TEST_F(ToolTest, TextCommandsRunInBoundedMemoryFromAPipe) {
         File("block", job.block);
         std::map<int, long> peaks;
         for (const int mib : {16, 128}) {
-            Shell("(cat first; i=0; while [ $i -lt " + std::to_string(mib) +
-                  " ]; do cat block; i=$((i+1)); done) | /usr/bin/time -f %M -o '" + peak + "' '" +
-                  kTool + "' " + job.args + " > /dev/null");
+            // AddressSanitizer keeps freed memory in quarantine, which would count as growth.
+            Shell(
+                "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0; "
+                "(cat first; i=0; while [ $i -lt " +
+                std::to_string(mib) +
+                " ]; do cat block; i=$((i+1)); done) | /usr/bin/time -f %M -o '" + peak + "' '" +
+                kTool + "' " + job.args + " > /dev/null");
             peaks[mib] = std::stol(ReadFile(peak));
         }
         EXPECT_LT(peaks[128], peaks[16] + 4 * 1024);

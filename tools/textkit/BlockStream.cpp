@@ -15,13 +15,22 @@ std::size_t GroupBytes(Encoding e) { return MaxDecodedLength(e, GroupChars(e)); 
 
 namespace {
 
+// Grows *s by n bytes that the caller fills at once, without first setting them to zero;
+// returns where they start.
+char* Grow(std::string* s, std::size_t n) {
+    const std::size_t old = s->size();
+    // The size is given back as wanted, not as offered: libstdc++ 12 offers the capacity.
+    s->resize_and_overwrite(old + n, [want = old + n](char*, std::size_t) { return want; });
+    return s->data() + old;
+}
+
 // Decodes text[0, size) and appends the bytes to *out (on failure, the bytes of the whole
 // groups before the fault).
 DecodeResult DecodeAppend(Encoding encoding, const char* text, std::size_t size, Padding padding,
                           std::string* out) {
     const std::size_t old = out->size();
-    out->resize(old + DecodedLength(encoding, text, size));
-    const DecodeResult r = Decode(encoding, text, size, out->data() + old, padding);
+    char* const to = Grow(out, DecodedLength(encoding, text, size));
+    const DecodeResult r = Decode(encoding, text, size, to, padding);
     out->resize(old + r.written);
     return r;
 }
@@ -42,9 +51,23 @@ void BlockStreamEncoder::Emit(const char* text, std::size_t size, std::string* o
     }
     // Every full line ends with a line feed; the last one gets its line feed from Finish if
     // it is not full.
-    const std::size_t old = out->size();
-    out->resize(old + size + (column_ + size) / width_);
-    char* dst = out->data() + old;
+    char* dst = Grow(out, size + (column_ + size) / width_);
+    // Whole lines of 16 characters or more are copied inline, 16 bytes at a time (the last
+    // 16 overlapping), which spares a call per line.
+    if (column_ == 0 && width_ >= 16) {
+        while (size >= width_) {
+            for (std::size_t c = 0; c + 16 <= width_; c += 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + width_ - 16),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + width_ - 16)));
+            dst[width_] = '\n';
+            dst += width_ + 1;
+            text += width_;
+            size -= width_;
+        }
+    }
     while (size > 0) {
         const std::size_t take = std::min(size, width_ - column_);
         std::memcpy(dst, text, take);
@@ -62,9 +85,7 @@ void BlockStreamEncoder::Emit(const char* text, std::size_t size, std::string* o
 void BlockStreamEncoder::EncodeGroups(const char* data, std::size_t size, std::string* out) {
     if (size == 0) return;
     if (width_ == 0) {
-        const std::size_t old = out->size();
-        out->resize(old + EncodedLength(encoding_, size, true));
-        Encode(encoding_, data, size, out->data() + old, true);
+        Encode(encoding_, data, size, Grow(out, EncodedLength(encoding_, size, true)), true);
         wroteAny_ = true;
         return;
     }
@@ -243,19 +264,46 @@ std::size_t FreeformStreamDecoder::Filter(const char* data, std::size_t size) {
     char* dst = start;
     std::size_t i = 0;
     if (!ignoreGarbage_) {
-        // Line feeds are rare: copy 16 bytes at a time while there is none.
+        // Line feeds are rare. Copy 16 bytes at a time, and at a line feed start the next 16
+        // right after it (the bytes stored past the line feed are overwritten then). Once
+        // lines of one length show, copy a whole line at a time while the next one is as long,
+        // with one test for a line feed inside it.
         const __m128i lf = _mm_set1_epi8('\n');
-        for (; i + 16 <= size; i += 16) {
+        std::size_t lineStart = 0;
+        std::size_t line = 0;  // the length of the last line; 0: not known
+        while (i + 16 <= size) {
+            if (line >= 16 && i + line < size && data[i + line] == '\n') {
+                __m128i seen = _mm_setzero_si128();
+                for (std::size_t c = 0; c + 16 <= line; c += 16) {
+                    const __m128i v =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + c));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), v);
+                    seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
+                }
+                const __m128i v =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + line - 16));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + line - 16), v);
+                seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
+                if (_mm_movemask_epi8(seen) == 0) {
+                    i += line + 1;
+                    dst += line;
+                    lineStart = i;
+                    continue;
+                }
+            }
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+            if (mask == 0) {
+                i += 16;
                 dst += 16;
                 continue;
             }
-            for (std::size_t k = i; k < i + 16; ++k) {
-                *dst = data[k];
-                dst += data[k] != '\n';
-            }
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+            line = i + k - lineStart;
+            i += k + 1;
+            dst += k;
+            lineStart = i;
         }
     }
     for (; i < size; ++i) {

@@ -106,7 +106,7 @@ class Output {
 };
 
 // The size of the blocks in which the streaming subcommands read.
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 
 // A buffer of kBlockSize bytes on a page boundary: the kernel copies file data into an aligned
 // buffer several times faster than into one that is not.
