@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 #include "textkit/codec/internal/BlockCodecImpl.h"
@@ -224,28 +225,32 @@ BulkLoops LoopsOf(const BlockTraits& traits, const RadixKernel* kernel) {
     return {kernel->*traits.encode, kernel->*traits.decode};
 }
 
-std::size_t EncodeWith(const BlockTraits& t, BulkLoops loops, const unsigned char* in,
-                       std::size_t n, char* out, bool pad) {
+namespace {
+
+// Calls f with the character width of `t` as a constant, for the templates above.
+template <typename F>
+auto WithBits(const BlockTraits& t, F&& f) {
     switch (t.bits) {
         case 4:
-            return EncodeWithT<4>(t, loops, in, n, out, pad);
+            return f(std::integral_constant<unsigned, 4>{});
         case 5:
-            return EncodeWithT<5>(t, loops, in, n, out, pad);
+            return f(std::integral_constant<unsigned, 5>{});
         default:
-            return EncodeWithT<6>(t, loops, in, n, out, pad);
+            return f(std::integral_constant<unsigned, 6>{});
     }
+}
+
+}  // namespace
+
+std::size_t EncodeWith(const BlockTraits& t, BulkLoops loops, const unsigned char* in,
+                       std::size_t n, char* out, bool pad) {
+    return WithBits(t, [&](auto bits) { return EncodeWithT<bits>(t, loops, in, n, out, pad); });
 }
 
 DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text, std::size_t n,
                         unsigned char* out, Padding padding) {
-    switch (t.bits) {
-        case 4:
-            return DecodeWithT<4>(t, loops, text, n, out, padding);
-        case 5:
-            return DecodeWithT<5>(t, loops, text, n, out, padding);
-        default:
-            return DecodeWithT<6>(t, loops, text, n, out, padding);
-    }
+    return WithBits(t,
+                    [&](auto bits) { return DecodeWithT<bits>(t, loops, text, n, out, padding); });
 }
 
 }  // namespace internal

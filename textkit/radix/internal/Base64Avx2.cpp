@@ -186,23 +186,11 @@ std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
 
 std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* out,
                                   std::size_t lineBytes, const RadixAlphabet& alphabet) {
-    const Avx2Consts c(alphabet.base64);
-    const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
-    if (lineBytes == 57) {
-        EncodeLines57(in, lines, out, c);
-        return lines * lineBytes;
+    if (lineBytes != 57) {
+        return Base64EncodeLinesWith(Base64EncodeAvx2, in, n, out, lineBytes, alphabet);
     }
-    for (std::size_t l = 0; l < lines; ++l) {
-        if (lineBytes >= 24) {
-            EncodeRun(in, lineBytes, lineBytes, out, c);
-        } else {
-            Base64EncodeRun<Sse41Ops>(in, 0, lineBytes, out, Sse41Consts(alphabet.base64),
-                                      alphabet);
-        }
-        out[lineChars] = '\n';
-        in += lineBytes;
-        out += lineChars + 1;
-    }
+    const std::size_t lines = n / lineBytes;
+    EncodeLines57(in, lines, out, Avx2Consts(alphabet.base64));
     return lines * lineBytes;
 }
 

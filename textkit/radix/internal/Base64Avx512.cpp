@@ -359,18 +359,11 @@ std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out
 
 std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char* out,
                                     std::size_t lineBytes, const RadixAlphabet& alphabet) {
-    const __m512i chars = AlphabetVector(alphabet);
-    const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
-    if (lineBytes == kLineBytes) {
-        EncodeLines57(in, n, lines, out, chars);
-        return lines * lineBytes;
+    if (lineBytes != kLineBytes) {
+        return Base64EncodeLinesWith(Base64EncodeAvx512, in, n, out, lineBytes, alphabet);
     }
-    for (std::size_t l = 0; l < lines; ++l) {
-        EncodeGroups(in, lineBytes, lineBytes, out, chars);
-        out[lineChars] = '\n';
-        in += lineBytes;
-        out += lineChars + 1;
-    }
+    const std::size_t lines = n / lineBytes;
+    EncodeLines57(in, n, lines, out, AlphabetVector(alphabet));
     return lines * lineBytes;
 }
 

@@ -21,16 +21,21 @@ std::size_t Base64EncodeScalar(const unsigned char* in, std::size_t n, char* out
     return groups * 3;
 }
 
-std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char* out,
-                                    std::size_t lineBytes, const RadixAlphabet& alphabet) {
+std::size_t Base64EncodeLinesWith(RadixEncodeFn encode, const unsigned char* in, std::size_t n,
+                                  char* out, std::size_t lineBytes, const RadixAlphabet& alphabet) {
     const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
     for (std::size_t l = 0; l < lines; ++l) {
-        Base64EncodeScalar(in, lineBytes, out, alphabet);
+        encode(in, lineBytes, out, alphabet);
         out[lineChars] = '\n';
         in += lineBytes;
         out += lineChars + 1;
     }
     return lines * lineBytes;
+}
+
+std::size_t Base64EncodeLinesScalar(const unsigned char* in, std::size_t n, char* out,
+                                    std::size_t lineBytes, const RadixAlphabet& alphabet) {
+    return Base64EncodeLinesWith(Base64EncodeScalar, in, n, out, lineBytes, alphabet);
 }
 
 std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out,

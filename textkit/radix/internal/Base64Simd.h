@@ -150,19 +150,6 @@ void Base64EncodeRun(const unsigned char* in, std::size_t p, std::size_t n, char
     }
 }
 
-// Encodes `lines` lines of lineBytes bytes with Base64EncodeRun, a line feed after each.
-template <typename Ops>
-void Base64EncodeLinesRun(const unsigned char* in, std::size_t lines, std::size_t lineBytes,
-                          char* out, const Base64Consts<Ops>& c, const RadixAlphabet& alphabet) {
-    const std::size_t lineChars = lineBytes / 3 * 4;
-    for (std::size_t l = 0; l < lines; ++l) {
-        Base64EncodeRun<Ops>(in, 0, lineBytes, out, c, alphabet);
-        out[lineChars] = '\n';
-        in += lineBytes;
-        out += lineChars + 1;
-    }
-}
-
 // The decode loop over the groups of in[i, n), with the contract of the kernels' decode64; i is
 // a multiple of 4 and every group before it is valid.
 template <typename Ops, bool kBelow>

@@ -14,10 +14,7 @@ std::size_t Base64EncodeSse41(const unsigned char* in, std::size_t n, char* out,
 
 std::size_t Base64EncodeLinesSse41(const unsigned char* in, std::size_t n, char* out,
                                    std::size_t lineBytes, const RadixAlphabet& alphabet) {
-    const std::size_t lines = n / lineBytes;
-    Base64EncodeLinesRun<Sse41Ops>(in, lines, lineBytes, out,
-                                   Base64Consts<Sse41Ops>(alphabet.base64), alphabet);
-    return lines * lineBytes;
+    return Base64EncodeLinesWith(Base64EncodeSse41, in, n, out, lineBytes, alphabet);
 }
 
 std::size_t Base64DecodeSse41(const char* in, std::size_t n, unsigned char* out,

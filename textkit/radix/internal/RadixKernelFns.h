@@ -30,8 +30,10 @@ using Base64DecodeLinesFn = Base64LinesDecoded (*)(const char* in, std::size_t n
 // Hexadecimal text: digits and whitespace.
 using HexScanFn = std::size_t (*)(const char* in, std::size_t n, std::size_t* digits);
 
-// The line decoding loop on top of a decode loop, one line at a time (Base64Scalar.cpp); the
-// tiers use it for line lengths they have no loop of their own for.
+// The line loops on top of an encode or a decode loop, one line at a time (Base64Scalar.cpp);
+// the tiers use them for line lengths they have no loop of their own for.
+std::size_t Base64EncodeLinesWith(RadixEncodeFn encode, const unsigned char* in, std::size_t n,
+                                  char* out, std::size_t lineBytes, const RadixAlphabet& alphabet);
 Base64LinesDecoded Base64DecodeLinesWith(RadixDecodeFn decode, const char* in, std::size_t n,
                                          unsigned char* out, std::size_t lineChars, bool crlf,
                                          const RadixAlphabet& alphabet);
