@@ -7,14 +7,9 @@
 
 #include "BenchCommon.h"
 #include "support/BlockCodecTestKernels.h"
-#include "textkit/codec/BlockCodec.h"
-
-#if defined(TEXTKIT_BENCH_HAVE_BASE64)
 #include "textkit/codec/Base64.h"
-#endif
-#if defined(TEXTKIT_BENCH_HAVE_STRINGS)
+#include "textkit/codec/BlockCodec.h"
 #include "textkit/strings/StringUtils.h"
-#endif
 #if defined(TEXTKIT_HAVE_ABSL)
 #include <absl/strings/escaping.h>
 #endif
@@ -117,7 +112,6 @@ void BM_KernelDecode(benchmark::State& state, Encoding e, textkit::internal::Bul
 
 // --- peers ---------------------------------------------------------------------------------
 
-#if defined(TEXTKIT_BENCH_HAVE_BASE64)
 void BM_TolerantBase64Encode(benchmark::State& state) {
     const std::string data = textkit::bench::RandomBytes(Size(state));
     Base64 codec;
@@ -139,9 +133,7 @@ void BM_TolerantBase64Decode(benchmark::State& state) {
     }
     Count(state, text.size());
 }
-#endif
 
-#if defined(TEXTKIT_BENCH_HAVE_STRINGS)
 void BM_toHexString(benchmark::State& state) {
     const std::string data = textkit::bench::RandomBytes(Size(state));
     for (auto _ : state) benchmark::DoNotOptimize(StringUtils::toHexString(data));
@@ -153,7 +145,6 @@ void BM_fromHexString(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(text));
     Count(state, text.size());
 }
-#endif
 
 #if defined(TEXTKIT_HAVE_ABSL)
 void BM_absl_Base64Escape(benchmark::State& state) {
@@ -254,14 +245,10 @@ void Register() {
                 ->Arg(kMiB);
         }
     }
-#if defined(TEXTKIT_BENCH_HAVE_BASE64)
     benchmark::RegisterBenchmark("BM_TolerantBase64Encode", BM_TolerantBase64Encode)->Apply(sizes);
     benchmark::RegisterBenchmark("BM_TolerantBase64Decode", BM_TolerantBase64Decode)->Apply(sizes);
-#endif
-#if defined(TEXTKIT_BENCH_HAVE_STRINGS)
     benchmark::RegisterBenchmark("BM_toHexString", BM_toHexString)->Apply(sizes);
     benchmark::RegisterBenchmark("BM_fromHexString", BM_fromHexString)->Apply(sizes);
-#endif
 #if defined(TEXTKIT_HAVE_ABSL)
     benchmark::RegisterBenchmark("BM_absl_Base64Escape", BM_absl_Base64Escape)->Apply(sizes);
     benchmark::RegisterBenchmark("BM_absl_WebSafeBase64Escape", BM_absl_WebSafeBase64Escape)

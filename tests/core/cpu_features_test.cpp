@@ -21,8 +21,9 @@ TEST(CpuFeatures, StableAndConsistent) {
     EXPECT_EQ(features, CpuFeatures());
     // x86-64 always has SSE2; the wider sets imply the narrower ones we rely on.
     EXPECT_TRUE(features & kSse2);
-    if (features & kAvx2) {
-        EXPECT_TRUE(features & kAvx);
+    if (features & kAvx2) {  // the avx2 rows also run the 128-bit loops
+        EXPECT_TRUE(features & kSse41);
+        EXPECT_TRUE(features & kSsse3);
     }
     if (features & kAvx512BW) {
         EXPECT_TRUE(features & kAvx512F);

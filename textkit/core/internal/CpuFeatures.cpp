@@ -24,7 +24,6 @@ unsigned Detect() {
     if (edx & bit_SSE2) features |= kSse2;
     if (ecx & bit_SSSE3) features |= kSsse3;
     if (ecx & bit_SSE4_1) features |= kSse41;
-    if (ecx & bit_SSE4_2) features |= kSse42;
     if (ecx & bit_POPCNT) features |= kPopcnt;
 
     const bool osxsave = (ecx & bit_OSXSAVE) != 0;
@@ -32,13 +31,13 @@ unsigned Detect() {
     // XCR0 bits 1-2: SSE and AVX state; bits 5-7: opmask, upper ZMM0-15, ZMM16-31.
     const bool os_saves_ymm = (xcr0 & 0x6) == 0x6;
     const bool os_saves_zmm = os_saves_ymm && (xcr0 & 0xe0) == 0xe0;
-    if (os_saves_ymm && (ecx & bit_AVX)) features |= kAvx;
+    const bool avx = os_saves_ymm && (ecx & bit_AVX) != 0;
 
     if (max_leaf >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         if (ebx & bit_BMI) features |= kBmi1;
         if (ebx & bit_BMI2) features |= kBmi2;
-        if ((features & kAvx) && (ebx & bit_AVX2)) features |= kAvx2;
+        if (avx && (ebx & bit_AVX2)) features |= kAvx2;
         if (os_saves_zmm) {
             if (ebx & bit_AVX512F) features |= kAvx512F;
             if (ebx & bit_AVX512BW) features |= kAvx512BW;

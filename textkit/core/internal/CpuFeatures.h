@@ -1,19 +1,21 @@
 // textkit/core/internal/CpuFeatures.h: what the CPU can run, and the choice of a fast kernel.
 //
-// Each family of fast paths (hex, Base64, lower-casing, ...) describes its kernels in a table
-// ordered from the most to the least demanding, every row naming the CPU features it needs:
+// Each family of fast paths (radix codecs, search, lower-casing, ...) describes its kernels in
+// a table of rows ordered from the most to the least demanding tier, every row naming the CPU
+// features it needs (textkit/radix/internal/RadixKernels.h, for example):
 //
-//     struct HexKernel { const char* name; unsigned required; EncodeFn encode; ... };
-//     constexpr HexKernel kHexKernels[] = {{"avx2", kAvx2, ...}, {"ssse3", kSsse3, ...},
-//                                          {"scalar", 0, ...}};
-//     const HexKernel& ActiveHexKernel() {
-//         static const HexKernel& k = SelectKernel(kHexKernels);  // once, thread-safe
-//         return k;
+//     struct RadixKernel { const char* name; unsigned required; RadixEncodeFn encode16; ... };
+//     inline constexpr RadixKernel kRadixKernels[] = {
+//         {"avx512", kAvx512F | kAvx512BW | ..., ...}, {"avx2", kAvx2 | kPopcnt, ...},
+//         {"sse41", kSsse3 | kSse41 | kPopcnt, ...}, {"scalar", 0, ...}};
+//     const RadixKernel& ActiveRadixKernel() {
+//         static const RadixKernel& kernel = SelectKernel(kRadixKernels);  // once, thread-safe
+//         return kernel;
 //     }
 //
 // The last row must need nothing. The choice is made once per family in a function-local
-// static, so it is free of races, and it is never changed afterwards: tests that want a given
-// kernel call that row's functions directly (see SupportedKernels).
+// static, so it is free of races, and it is never changed afterwards: tests and benchmarks that
+// want a given row call its functions directly (see ForEachSupportedKernel).
 #ifndef TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
 #define TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
 
@@ -23,13 +25,13 @@ namespace textkit::internal {
 
 // CPU features, as bits. A feature counts only when the CPU has it and the operating system
 // saves the registers it needs (XGETBV), so a kernel may rely on it without further checks.
+// AVX2 counts only with the AVX register state saved (XCR0 bits 1-2), every AVX-512 bit only
+// with the opmask and ZMM state saved as well (XCR0 bits 5-7).
 enum CpuFeature : unsigned {
-    kSse2 = 1u << 0,
+    kSse2 = 1u << 0,  // the x86-64 baseline, which the "scalar" rows may use
     kSsse3 = 1u << 1,
     kSse41 = 1u << 2,
-    kSse42 = 1u << 3,
     kPopcnt = 1u << 4,
-    kAvx = 1u << 5,
     kAvx2 = 1u << 6,
     kBmi1 = 1u << 7,
     kBmi2 = 1u << 8,

@@ -17,12 +17,7 @@ namespace textkit::internal {
 template <typename Fill>
 std::string MakeString(std::size_t n, Fill&& fill) {
     std::string out;
-#if defined(__cpp_lib_string_resize_and_overwrite)
     out.resize_and_overwrite(n, [&](char* data, std::size_t) { return fill(data); });
-#else
-    out.resize(n);
-    out.resize(fill(out.data()));
-#endif
     return out;
 }
 
