@@ -17,7 +17,7 @@ std::uint64_t ReadXcr0() {
 unsigned Detect() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) return 0;
-    const unsigned max_leaf = eax;
+    const unsigned maxLeaf = eax;
 
     __cpuid(1, eax, ebx, ecx, edx);
     unsigned features = 0;
@@ -29,16 +29,16 @@ unsigned Detect() {
     const bool osxsave = (ecx & bit_OSXSAVE) != 0;
     const std::uint64_t xcr0 = osxsave ? ReadXcr0() : 0;
     // XCR0 bits 1-2: SSE and AVX state; bits 5-7: opmask, upper ZMM0-15, ZMM16-31.
-    const bool os_saves_ymm = (xcr0 & 0x6) == 0x6;
-    const bool os_saves_zmm = os_saves_ymm && (xcr0 & 0xe0) == 0xe0;
-    const bool avx = os_saves_ymm && (ecx & bit_AVX) != 0;
+    const bool osSavesYmm = (xcr0 & 0x6) == 0x6;
+    const bool osSavesZmm = osSavesYmm && (xcr0 & 0xe0) == 0xe0;
+    const bool avx = osSavesYmm && (ecx & bit_AVX) != 0;
 
-    if (max_leaf >= 7) {
+    if (maxLeaf >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         if (ebx & bit_BMI) features |= kBmi1;
         if (ebx & bit_BMI2) features |= kBmi2;
         if (avx && (ebx & bit_AVX2)) features |= kAvx2;
-        if (os_saves_zmm) {
+        if (osSavesZmm) {
             if (ebx & bit_AVX512F) features |= kAvx512F;
             if (ebx & bit_AVX512BW) features |= kAvx512BW;
             if (ebx & bit_AVX512VL) features |= kAvx512VL;
