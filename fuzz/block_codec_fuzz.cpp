@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -27,28 +28,6 @@ using textkit::DecodeStatus;
 using textkit::Encoding;
 using textkit::Padding;
 
-struct Shape {
-    const char* alphabet;
-    unsigned bits;
-    unsigned groupChars;
-};
-
-Shape ShapeOf(Encoding e) {
-    switch (e) {
-        case Encoding::Base16:
-            return {"0123456789ABCDEF", 4, 2};
-        case Encoding::Base32:
-            return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", 5, 8};
-        case Encoding::Base32Hex:
-            return {"0123456789ABCDEFGHIJKLMNOPQRSTUV", 5, 8};
-        case Encoding::Base64:
-            return {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", 6, 4};
-        case Encoding::Base64Url:
-            return {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 6, 4};
-    }
-    std::abort();
-}
-
 // The RFC 4648 encoding, bit by bit.
 std::string RefEncode(Encoding e, const std::string& bytes, bool pad) {
     std::string out(bytes.size() * 2 + 8, '\0');
@@ -60,14 +39,14 @@ std::string RefEncode(Encoding e, const std::string& bytes, bool pad) {
 // Reads every character of `text` as its value, whatever the length and padding, and says
 // whether that succeeded; the caller then checks that encoding the bytes gives `text` back.
 bool RefLooseDecode(Encoding e, const std::string& text, std::string* bytes) {
-    const Shape shape = ShapeOf(e);
+    const textkit::test::ReferenceShape& shape = *textkit::test::ReferenceShapeOf(e);
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == '=') --end;
     unsigned buffer = 0, held = 0;
     bytes->clear();
     for (std::size_t i = 0; i < end; ++i) {
         char c = text[i];
-        if (e == Encoding::Base16 && c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+        if (shape.caseless && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         const char* hit = c == '\0' ? nullptr : std::strchr(shape.alphabet, c);
         if (hit == nullptr) return false;
         buffer = (buffer << shape.bits) | static_cast<unsigned>(hit - shape.alphabet);
@@ -112,7 +91,9 @@ bool Same(const DecodeResult& a, const DecodeResult& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     textkit::fuzz::FuzzInput in(data, size);
     const std::uint8_t selector = in.byte();
-    const auto encoding = static_cast<Encoding>(selector % 5);
+    const auto encoding =
+        textkit::test::kReferenceShapes[selector % std::size(textkit::test::kReferenceShapes)]
+            .encoding;
     const auto padding = static_cast<Padding>((selector / 5) % 3);
     const std::string input = in.rest();
 

@@ -37,33 +37,31 @@ constexpr char kRfcBase16[] =
 static_assert(sizeof kRfcBase64 == 65 && sizeof kRfcBase64Url == 65 && sizeof kRfcBase32 == 33 &&
               sizeof kRfcBase32Hex == 33 && sizeof kRfcBase16 == 17);
 
-struct Shape {
-    const char* alphabet;
-    unsigned bits;        // per character
-    unsigned groupChars;  // characters per group (a group is a whole number of bytes)
-    bool padded;
-    bool caseless;  // lower-case letters accepted on input
+}  // namespace
+
+const ReferenceShape kReferenceShapes[5] = {
+    {Encoding::Base16, kRfcBase16, 4, 2, false, true},
+    {Encoding::Base32, kRfcBase32, 5, 8, true, false},
+    {Encoding::Base32Hex, kRfcBase32Hex, 5, 8, true, false},
+    {Encoding::Base64, kRfcBase64, 6, 4, true, false},
+    {Encoding::Base64Url, kRfcBase64Url, 6, 4, true, false},
 };
 
-bool ShapeOf(Encoding encoding, Shape* s) {
-    switch (encoding) {
-        case Encoding::Base16:
-            *s = {kRfcBase16, 4, 2, false, true};
-            return true;
-        case Encoding::Base32:
-            *s = {kRfcBase32, 5, 8, true, false};
-            return true;
-        case Encoding::Base32Hex:
-            *s = {kRfcBase32Hex, 5, 8, true, false};
-            return true;
-        case Encoding::Base64:
-            *s = {kRfcBase64, 6, 4, true, false};
-            return true;
-        case Encoding::Base64Url:
-            *s = {kRfcBase64Url, 6, 4, true, false};
-            return true;
+const ReferenceShape* ReferenceShapeOf(Encoding encoding) {
+    for (const ReferenceShape& s : kReferenceShapes) {
+        if (s.encoding == encoding) return &s;
     }
-    return false;
+    return nullptr;
+}
+
+namespace {
+
+using Shape = ReferenceShape;
+
+bool ShapeOf(Encoding encoding, Shape* s) {
+    const ReferenceShape* r = ReferenceShapeOf(encoding);
+    if (r != nullptr) *s = *r;
+    return r != nullptr;
 }
 
 // The value of c in the alphabet, or -1.

@@ -10,6 +10,20 @@
 
 namespace textkit::test {
 
+// One encoding as RFC 4648 describes it.
+struct ReferenceShape {
+    Encoding encoding;
+    const char* alphabet;  // as the RFC's table lists it, value 0 first
+    unsigned bits;         // per character
+    unsigned groupChars;   // characters per group (a group is a whole number of bytes)
+    bool padded;
+    bool caseless;  // lower-case letters accepted on input
+};
+
+// Every encoding; ReferenceShapeOf gives null for a value outside the enumeration.
+extern const ReferenceShape kReferenceShapes[5];
+const ReferenceShape* ReferenceShapeOf(Encoding encoding);
+
 // Same contract as textkit::Encode and textkit::Decode; slow.
 std::size_t ReferenceEncode(Encoding encoding, const unsigned char* in, std::size_t n, char* out,
                             bool pad);
