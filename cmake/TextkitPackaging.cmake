@@ -31,7 +31,7 @@ execute_process(COMMAND ${TEXTKIT_GZIP} -9 -n -c ${textkit_debian_dir}/changelog
                 OUTPUT_FILE ${textkit_debian_dir}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 
 set(textkit_package_names
-    runtime:libtextkit${PROJECT_VERSION_MAJOR} dev:libtextkit-dev tools:textkit-tools)
+    runtime:libtextkit${TEXTKIT_SOVERSION} dev:libtextkit-dev tools:textkit-tools)
 foreach(entry IN LISTS textkit_package_names)
     string(REPLACE ":" ";" entry "${entry}")
     list(GET entry 0 component)

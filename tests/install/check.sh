@@ -50,6 +50,8 @@ c++ -std=c++17 "$here/consumer/main.cpp" -o "$work/pc-consumer" \
     -DTEXTKIT_EXPECTED_VERSION="\"$version\"" $flags
 LD_LIBRARY_PATH="$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir textkit)" "$work/pc-consumer"
 
+"$here/readme_snippets.sh" "$prefix"
+
 echo "-- a consumer with another ICU major version is stopped at configure time"
 # An ICU 99 installation, as far as finding it goes: its version header and library names.
 fake_icu="$work/icu99"
