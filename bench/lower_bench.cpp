@@ -129,8 +129,10 @@ void BM_textkit_tr(benchmark::State& state, Script script) {
     Finish(state);
 }
 
-void BM_textkit_kernel(benchmark::State& state, const internal::LowerKernel* kernel) {
-    const std::string& text = Text(Script::kAscii, state.range(0));
+// One kernel row forced, through the whole fast path.
+void BM_textkit_kernel(benchmark::State& state, const internal::LowerKernel* kernel,
+                       Script script) {
+    const std::string& text = Text(script, state.range(0));
     for (auto _ : state) {
         std::string out = internal::LowerWith(*kernel, text, nullptr);
         benchmark::DoNotOptimize(out.data());
@@ -230,10 +232,14 @@ void Register() {
     }
     for (const auto& k : internal::kLowerKernels) {
         if (!internal::CpuSupports(k.required)) continue;
-        for (std::int64_t n : sizes) {
-            benchmark::RegisterBenchmark((std::string("BM_textkit_kernel/ascii/") + k.name).c_str(),
-                                         BM_textkit_kernel, &k)
-                ->Arg(n);
+        for (const auto& s : scripts) {
+            if (s.script == Script::kAccents || s.script == Script::kLatin) continue;
+            for (std::int64_t n : sizes) {
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_textkit_kernel/") + s.name + "/" + k.name).c_str(),
+                    BM_textkit_kernel, &k, s.script)
+                    ->Arg(n);
+            }
         }
     }
 }

@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The stream, in pieces of `chunk` bytes: the whole call's result, or for ill-formed text
     // a report and the same output as with the text in one piece.
-    const auto stream = [&](std::size_t size, std::string* out) {
+    const auto stream = [&](std::size_t piece, std::string* out) {
         textkit::LowerCaseStream lower(locale);
         bool ok = true;
-        for (std::size_t at = 0; at < text.size(); at += size) {
-            ok &= lower.Update(std::string_view(text).substr(at, size), out);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            ok &= lower.Update(std::string_view(text).substr(at, piece), out);
         }
         ok &= lower.Finish(out);
         FUZZ_CHECK(ok == lower.ok());

@@ -20,6 +20,7 @@
 #include "textkit/strings/StringUtils.h"
 #include "textkit/unicode/internal/LowerFast.h"
 #include "textkit/unicode/internal/LowerIcu.h"
+#include "textkit/unicode/internal/LowerTable.h"
 
 namespace textkit::internal {
 
@@ -437,6 +438,44 @@ TEST_P(LowerKernelTest, WideKernelLowersWhatItClaims) {
     }
 }
 
+// The raw two-byte kernel: what it claims is well-formed and lower-cased exactly, final sigma
+// included (decided across case-ignorable code points, in and across blocks); it never passes a
+// code point whose form changes length or an ill-formed sequence.
+TEST_P(LowerKernelTest, TwoByteKernelLowersWhatItClaims) {
+    const std::string pieces[] = {
+        "a",        "Q",        " ",        ".",        "'",        ":",
+        ",",        "\xCE\xA3", "\xCE\xA3", "\xCE\x91", "\xCE\xB1", "\xCE\x86",
+        "\xCF\x82", "\xD0\x96", "\xD0\xB6", "\xD0\x81", "\xC3\x80", "\xC2\xAB",
+        "\xCC\x81", "\xCD\x85", "\xD7\x90", "\xC4\xB0", "\xC8\xBA", "\xE4\xB8\xAD",
+        "\x80",     "\xCE",     "\xC5\xB8", "\xCF\xBD",
+    };
+    std::mt19937 rng(19);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string text;
+        const int count = 1 + static_cast<int>(rng() % 80);
+        for (int k = 0; k < count; ++k) {
+            // Mostly the pieces the kernel takes, now and then one it must stop at.
+            text += pieces[rng() % 10 == 0 ? rng() % std::size(pieces) : rng() % 21];
+        }
+        // The end of the well-formed start of the text: the last well-formed prefix before one
+        // that no further byte can make well-formed again.
+        std::size_t well_formed = 0;
+        for (std::size_t k = 0; k <= text.size() && k < well_formed + 4; ++k) {
+            if (IsWellFormedUtf8(std::string_view(text).substr(0, k))) well_formed = k;
+        }
+        const auto src = ExactCopy(text);
+        auto dst = std::make_unique<char[]>(text.size());
+        const std::size_t done = GetParam().lower_two(src.get(), text.size(), dst.get(),
+                                                      RootLowerTable().two_byte_kernel());
+        ASSERT_LE(done, well_formed) << Hex(text);
+        // What it claims keeps its length, so its form is the start of the form of the text
+        // around it (final sigma may look past the claimed part).
+        const std::string want = Oracle(text.substr(0, well_formed), "").substr(0, done);
+        ASSERT_TRUE(IsWellFormedUtf8(text.substr(0, done))) << Hex(text);
+        ASSERT_EQ(std::string(dst.get(), done), want) << Hex(text);
+    }
+}
+
 // The whole fast path with this kernel, against the reference, with non-ASCII code points at
 // every offset around the block sizes, and on random mixes of every kind of code point.
 TEST_P(LowerKernelTest, MatchesReference) {
@@ -552,7 +591,7 @@ TEST_P(LowerKernelTest, SigmaInBlocksMatchesReference) {
     const std::string sigma = "\xCE\xA3", pad = "\xD0\xB6";  // a lower-case two-byte letter
     for (UChar32 c = 0; c < 0x800; ++c) {
         const std::string x = Utf8(c);
-        for (std::size_t lead : {0u, 1u, 13u, 14u, 15u, 29u, 30u, 31u}) {
+        for (std::size_t lead : {0u, 1u, 13u, 14u, 15u, 29u, 30u, 31u, 61u, 62u, 63u}) {
             const std::string head(lead, 'a'), tail(40, 'b');
             for (const std::string& text :
                  {head + x + sigma + tail, head + "A" + sigma + x + tail,

@@ -110,6 +110,36 @@ struct Sse41Ops {
     static void StoreLanes(void* p, Vec v, std::size_t) { Storeu(p, v); }
     static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcount(m)); }
     static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+
+    // For lower-casing: 16-bit shifts left, a one-byte shift across the register, masks to
+    // vectors and 128-entry byte tables.
+    template <int k>
+    static Vec Slli16(Vec v) {
+        return _mm_slli_epi16(v, k);
+    }
+    // The last byte of `prev`, then the bytes of v but its last.
+    static Vec ShiftInByte(Vec v, Vec prev) { return _mm_alignr_epi8(v, prev, 15); }
+    // 0xFF in the bytes whose bit is set in m, 0 in the others.
+    static Vec FromMask8(Mask m) {
+        const Vec spread =
+            _mm_shuffle_epi8(_mm_set1_epi32(static_cast<int>(m)),
+                             _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+        const Vec bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+        return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
+    }
+    // table[idx[i]] for each byte (every idx[i] < 128), from a 128-byte table in memory.
+    static Vec Lookup128(const std::uint8_t* table, Vec idx) {
+        const Vec low = _mm_and_si128(idx, _mm_set1_epi8(0x0F));
+        const Vec group = _mm_and_si128(_mm_srli_epi16(idx, 4), _mm_set1_epi8(0x0F));
+        Vec r = _mm_setzero_si128();
+        for (int g = 0; g < 8; ++g) {
+            const Vec t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * g));
+            r = _mm_or_si128(
+                r, _mm_and_si128(_mm_shuffle_epi8(t, low),
+                                 _mm_cmpeq_epi8(group, _mm_set1_epi8(static_cast<char>(g)))));
+        }
+        return r;
+    }
 };
 #endif
 
@@ -193,6 +223,36 @@ struct Avx2Ops {
     }
     static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcount(m)); }
     static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+
+    template <int k>
+    static Vec Slli16(Vec v) {
+        return _mm256_slli_epi16(v, k);
+    }
+    static Vec ShiftInByte(Vec v, Vec prev) {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(prev, v, 0x21), 15);
+    }
+    static Vec FromMask8(Mask m) {
+        const Vec spread =
+            _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(m)),
+                                _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2,
+                                                 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+        const Vec bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
+    }
+    static Vec Lookup128(const std::uint8_t* table, Vec idx) {
+        const Vec low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
+        const Vec group = _mm256_and_si256(_mm256_srli_epi16(idx, 4), _mm256_set1_epi8(0x0F));
+        Vec r = _mm256_setzero_si256();
+        for (int g = 0; g < 8; ++g) {
+            const Vec t = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * g)));
+            r = _mm256_or_si256(
+                r,
+                _mm256_and_si256(_mm256_shuffle_epi8(t, low),
+                                 _mm256_cmpeq_epi8(group, _mm256_set1_epi8(static_cast<char>(g)))));
+        }
+        return r;
+    }
 };
 #endif
 
@@ -289,6 +349,21 @@ struct Avx512Ops {
     }
     static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcountll(m)); }
     static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctzll(m)); }
+
+    template <int k>
+    static Vec Slli16(Vec v) {
+        return _mm512_slli_epi16(v, k);
+    }
+    static Vec ShiftInByte(Vec v, Vec prev) {
+        return _mm512_alignr_epi8(v, _mm512_alignr_epi64(v, prev, 6), 15);
+    }
+    static Vec FromMask8(Mask m) { return _mm512_movm_epi8(m); }
+#if defined(__AVX512VBMI__)
+    static Vec Lookup128(const std::uint8_t* table, Vec idx) {
+        return _mm512_permutex2var_epi8(_mm512_loadu_si512(table), idx,
+                                        _mm512_loadu_si512(table + 64));
+    }
+#endif
 };
 #endif
 

@@ -323,7 +323,8 @@ inline Halt MapStretch(TableView t, const unsigned char* s, std::size_t n, std::
                     more = lower_wide(reinterpret_cast<const char*>(s + i), m, dst + o);
                 }
             } else {
-                more = lower_two(reinterpret_cast<const char*>(s + i), m, dst + o, view.two_byte);
+                more = lower_two(reinterpret_cast<const char*>(s + i), m, dst + o,
+                                 table.two_byte_kernel());
             }
             i += more;
             o += more;

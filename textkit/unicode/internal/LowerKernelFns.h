@@ -36,35 +36,49 @@ struct LowerEntry {
     std::uint16_t flags;
 };
 
-// Lower-cases the capital sigma whose lead byte is s[at] into out[0, 2) when its neighbours
-// inside s[begin, end) decide it: final sigma (U+03C2) when the code point before it is cased
-// and the one after it is not, small sigma (U+03C3) otherwise. False, with nothing written,
-// when a neighbour is case-ignorable (the decision then looks further) or lies outside the
-// range. REQUIRES: s[begin, end) holds only ASCII and whole two-byte sequences.
-bool LowerSigmaInBlock(const unsigned char* s, std::size_t begin, std::size_t at, std::size_t end,
-                       const LowerEntry* two_byte, char* out);
-
 std::size_t LowerAsciiScalar(const char* src, std::size_t n, char* dst);  // 8-byte blocks
 std::size_t LowerAsciiSse41(const char* src, std::size_t n, char* dst);   // 16-byte blocks
 std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst);    // 32-byte blocks
+std::size_t LowerAsciiAvx512(const char* src, std::size_t n, char* dst);  // 64-byte blocks
 
 // The same for blocks that mix ASCII with three-byte sequences whose lead byte is E3..E9, EB,
-// EC, EE or EF (U+3000..U+9FFF, U+B000..U+CFFF, U+E000..U+FFFF: CJK, kana, Hangul, private
-// use, half- and full-width forms), none of which lower-casing changes except the full-width
-// capitals U+FF21..U+FF3A (EF BC A1..BA), which stop the kernel. `src` must start at a code
-// point boundary; the return value is one too. The scalar row does no such blocks.
+// EC, EE or EF, or EA followed by B0..BF, or ED followed by 80..9F (U+3000..U+9FFF,
+// U+AC00..U+D7FF, U+E000..U+FFFF: CJK, kana, Hangul, private use, half- and full-width forms),
+// none of which lower-casing changes (LowerTable::wide_ok checks this against ICU) except the
+// full-width capitals U+FF21..U+FF3A (EF BC A1..BA), which stop the kernel. `src` must start
+// at a code point boundary; the return value is one too. The scalar row does no such blocks.
 std::size_t LowerWideScalar(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideSse41(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst);
+std::size_t LowerWideAvx512(const char* src, std::size_t n, char* dst);
+
+// The two-byte kernels' tables (LowerTable::two_byte_kernel), one pair per two lead bytes
+// L = 0xC0 + 2p and 0xC1 + 2p (p = 0..15), indexed by ((L & 1) << 6) | (C & 0x3F) for the
+// sequence L C: `cont` holds the second byte of its lower-case form, `meta` the first byte's
+// difference from L (plus 4, in bits 0..2) and these flags:
+inline constexpr std::uint8_t kLowerTwoCased = 1u << 3;      // Unicode's Cased property
+inline constexpr std::uint8_t kLowerTwoIgnorable = 1u << 4;  // Unicode's Case_Ignorable
+inline constexpr std::uint8_t kLowerTwoSigma = 1u << 5;      // capital sigma; form: small sigma
+inline constexpr std::uint8_t kLowerTwoStop = 1u << 6;       // form not two bytes, or context
+struct LowerTwoTables {
+    std::uint8_t cont[16][128];
+    std::uint8_t meta[16][128];
+};
 
 // The same for blocks that mix ASCII with two-byte sequences (U+0080..U+07FF: Latin, Greek,
-// Cyrillic, Armenian, Hebrew, Arabic...), each mapped through `two_byte` (0x800 entries, all
-// kMapped, indexed by code point, see LowerTable::two_byte). A block is taken only when every
-// two-byte code point in it keeps its length (the entry's len is 2), so output and input
-// offsets agree; the kernel stops in front of any other block. The scalar row does none.
-std::size_t LowerTwoScalar(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
-std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
-std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerEntry* two_byte);
+// Cyrillic, Armenian, Hebrew, Arabic...), each mapped through `two_byte` (the tables above). A
+// block is taken only when no sequence in it has kLowerTwoStop, so output and input offsets
+// agree; capital sigma is decided in the block (final sigma when the code point before it,
+// over case-ignorable ones, is cased and the one after it is not), or the kernel stops in front
+// of the block when the text after it would decide. `src` must start at a code point boundary;
+// the return value is one too. The scalar row does none.
+std::size_t LowerTwoScalar(const char* src, std::size_t n, char* dst,
+                           const LowerTwoTables* two_byte);
+std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst,
+                          const LowerTwoTables* two_byte);
+std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerTwoTables* two_byte);
+std::size_t LowerTwoAvx512(const char* src, std::size_t n, char* dst,
+                           const LowerTwoTables* two_byte);
 
 }  // namespace textkit::internal
 

@@ -8,6 +8,7 @@
 #define TEXTKIT_UNICODE_INTERNAL_LOWERKERNELS_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/unicode/internal/LowerKernelFns.h"
@@ -20,11 +21,13 @@ struct LowerKernel {
     std::size_t (*lower)(const char* src, std::size_t n, char* dst);       // ASCII blocks
     std::size_t (*lower_wide)(const char* src, std::size_t n, char* dst);  // ASCII + CJK blocks
     std::size_t (*lower_two)(const char* src, std::size_t n, char* dst,
-                             const LowerEntry* two_byte);  // ASCII + two-byte blocks
+                             const LowerTwoTables* two_byte);  // ASCII + two-byte blocks
 };
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr LowerKernel kLowerKernels[] = {
+    {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi, LowerAsciiAvx512, LowerWideAvx512,
+     LowerTwoAvx512},
     {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2},
     {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41},
     {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar},

@@ -27,32 +27,8 @@ std::size_t LowerAsciiScalar(const char* src, std::size_t n, char* dst) {
     return i;
 }
 
-bool LowerSigmaInBlock(const unsigned char* s, std::size_t begin, std::size_t at, std::size_t end,
-                       const LowerEntry* two_byte, char* out) {
-    const auto code_point = [&](std::size_t k) -> std::uint32_t {
-        return s[k] < 0x80 ? s[k] : ((s[k] & 0x1Fu) << 6) | (s[k + 1] & 0x3Fu);
-    };
-    if (at == begin) return false;
-    // The code point before: ASCII, or a two-byte sequence (its continuation byte is >= 0x80).
-    const std::size_t prev = s[at - 1] < 0x80 ? at - 1 : at - 2;
-    if (prev < begin) return false;
-    const unsigned before = two_byte[code_point(prev)].flags;
-    if (before & LowerEntry::kIgnorable) return false;
-    bool final_sigma = false;
-    if (before & LowerEntry::kCased) {
-        const std::size_t next = at + 2;
-        if (next >= end || (s[next] >= 0x80 && next + 1 >= end)) return false;
-        const unsigned after = two_byte[code_point(next)].flags;
-        if (after & LowerEntry::kIgnorable) return false;
-        final_sigma = (after & LowerEntry::kCased) == 0;
-    }
-    out[0] = static_cast<char>(0xCF);
-    out[1] = static_cast<char>(final_sigma ? 0x82 : 0x83);
-    return true;
-}
-
 std::size_t LowerWideScalar(const char*, std::size_t, char*) { return 0; }
 
-std::size_t LowerTwoScalar(const char*, std::size_t, char*, const LowerEntry*) { return 0; }
+std::size_t LowerTwoScalar(const char*, std::size_t, char*, const LowerTwoTables*) { return 0; }
 
 }  // namespace textkit::internal

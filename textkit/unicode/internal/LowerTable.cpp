@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "textkit/unicode/internal/LowerIcu.h"
 
@@ -79,6 +80,45 @@ LowerEntry ProbeCodePoint(UChar32 c) {
     return e;
 }
 
+// The two-byte kernels' tables (see LowerKernelFns.h) from the table's entries. The kernels
+// decide final sigma with ASCII letters as the cased ASCII code points and ' . : ^ ` as the
+// case-ignorable ones; if ICU says otherwise, capital sigma stops them.
+std::shared_ptr<const LowerTwoTables> KernelTwoByteTables(const std::vector<LowerEntry>& two_byte) {
+    auto t = std::make_shared<LowerTwoTables>();
+    bool ascii_as_assumed = true;
+    for (std::uint32_t cp = 0; cp < 0x80; ++cp) {
+        const LowerEntry& e = two_byte[cp];
+        const bool letter = (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
+        const bool ignorable = cp == '\'' || cp == '.' || cp == ':' || cp == '^' || cp == '`';
+        ascii_as_assumed &= letter == ((e.flags & LowerEntry::kCased) != 0) &&
+                            ignorable == ((e.flags & LowerEntry::kIgnorable) != 0);
+    }
+    for (std::uint32_t lead = 0xC0; lead < 0xE0; ++lead) {
+        for (std::uint32_t low = 0; low < 0x40; ++low) {
+            const std::uint32_t cp = ((lead & 0x1F) << 6) | low;
+            const LowerEntry& e = two_byte[cp];
+            std::uint8_t meta = 4, cont = static_cast<std::uint8_t>(0x80 | low);
+            if (e.flags & LowerEntry::kCased) meta |= kLowerTwoCased;
+            if (e.flags & LowerEntry::kIgnorable) meta |= kLowerTwoIgnorable;
+            const int first = static_cast<int>(e.bytes & 0xFF) - static_cast<int>(lead);
+            if ((e.flags & LowerEntry::kCapitalSigma) && ascii_as_assumed) {
+                meta = static_cast<std::uint8_t>(
+                    (meta & ~7u) | (4 + 0xCF - static_cast<int>(lead)) | kLowerTwoSigma);
+                cont = 0x83;  // small sigma, CF 83
+            } else if (cp >= 0x80 && e.len == 2 && first >= -4 && first <= 3) {
+                meta = static_cast<std::uint8_t>((meta & ~7u) | static_cast<unsigned>(first + 4));
+                cont = static_cast<std::uint8_t>(e.bytes >> 8);
+            } else {
+                meta |= kLowerTwoStop;
+            }
+            const std::size_t p = (lead - 0xC0) >> 1, at = ((lead & 1) << 6) | low;
+            t->cont[p][at] = cont;
+            t->meta[p][at] = meta;
+        }
+    }
+    return t;
+}
+
 }  // namespace
 
 LowerTable LowerTable::FromIcu() {
@@ -136,9 +176,10 @@ LowerTable LowerTable::FromIcu() {
         IcuLower16(u"A\u03A3", "", ok_final) == u"a\u03C2" && ok_small && ok_final) {
         t.two_byte_[0x03A3].flags |= LowerEntry::kCapitalSigma;
     }
+    t.two_byte_kernel_ = KernelTwoByteTables(t.two_byte_);
     t.wide_ok_ = true;
     for (const auto& [lo, hi] : {std::pair<std::uint32_t, std::uint32_t>{0x3000, 0x9FFF},
-                                 {0xB000, 0xCFFF},
+                                 {0xAC00, 0xD7FF},
                                  {0xE000, 0xFF20},
                                  {0xFF3B, 0xFFFF}}) {
         for (std::uint32_t cp = lo; cp <= hi; ++cp) {

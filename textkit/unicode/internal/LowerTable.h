@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "textkit/unicode/internal/LowerKernelFns.h"
@@ -31,6 +32,8 @@ class LowerTable {
     // into kMapped ones that hold the code point's own bytes, so the hot loop needs neither the
     // index nor a branch on the kind. Entries that need context have len 0.
     const LowerEntry* two_byte() const { return two_byte_.data(); }
+    // The same code points for the two-byte kernels (see LowerKernelFns.h).
+    const LowerTwoTables* two_byte_kernel() const { return two_byte_kernel_.get(); }
     const std::uint16_t* index() const { return index_.data(); }
     const LowerEntry* entries() const { return entries_.data(); }
 
@@ -41,6 +44,7 @@ class LowerTable {
     std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
     std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
     std::vector<LowerEntry> two_byte_;  // 0x800 entries
+    std::shared_ptr<const LowerTwoTables> two_byte_kernel_;
     bool ok_ = false;
     bool wide_ok_ = false;
 };

@@ -1,0 +1,27 @@
+// Lower-casing block kernels, AVX-512 (64-byte blocks): the bodies of LowerSimd.h at this width.
+// GCC 12 takes the _mm512_undefined_* operands inside its own intrinsics for uninitialized
+// values once they are inlined into a long loop.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "textkit/core/internal/Simd.h"
+#include "textkit/unicode/internal/LowerKernelFns.h"
+#include "textkit/unicode/internal/LowerSimd.h"
+
+namespace textkit::internal {
+
+std::size_t LowerAsciiAvx512(const char* src, std::size_t n, char* dst) {
+    return LowerAsciiBlocks<Avx512Ops>(src, n, dst);
+}
+
+std::size_t LowerWideAvx512(const char* src, std::size_t n, char* dst) {
+    return LowerWideBlocks<Avx512Ops>(src, n, dst);
+}
+
+std::size_t LowerTwoAvx512(const char* src, std::size_t n, char* dst,
+                           const LowerTwoTables* two_byte) {
+    return LowerTwoBlocks<Avx512Ops>(src, n, dst, two_byte);
+}
+
+}  // namespace textkit::internal

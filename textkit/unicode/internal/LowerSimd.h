@@ -1,0 +1,239 @@
+// textkit/unicode/internal/LowerSimd.h: the lower-casing block kernels, written once over the
+// register width (Ops: Sse41Ops, Avx2Ops, Avx512Ops from textkit/core/internal/Simd.h) and
+// instantiated by each ISA file. What each kernel does is described in LowerKernelFns.h.
+//
+// Internal linkage only: include this from ISA files, after Simd.h.
+#ifndef TEXTKIT_UNICODE_INTERNAL_LOWERSIMD_H
+#define TEXTKIT_UNICODE_INTERNAL_LOWERSIMD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "textkit/unicode/internal/LowerKernelFns.h"
+
+namespace textkit::internal {
+namespace {
+
+// A-Z become a-z, every other byte stays: x + (0x80 - 'A') moves 'A'..'Z' to the 26 smallest
+// signed byte values.
+template <class Ops>
+typename Ops::Vec LowerAsciiBytes(typename Ops::Vec x) {
+    const auto upper = Ops::CmpGt8(Ops::Set1(static_cast<char>(-128 + 26)),
+                                   Ops::Add8(x, Ops::Set1(static_cast<char>(0x80 - 'A'))));
+    return Ops::Or(x, Ops::And(upper, Ops::Set1(0x20)));
+}
+
+// Bytes b with lo <= b <= lo + span (unsigned), as a mask.
+template <class Ops>
+typename Ops::Mask InRange(typename Ops::Vec x, unsigned char lo, unsigned char span) {
+    const auto d = Ops::Sub8(x, Ops::Set1(static_cast<char>(lo)));
+    return Ops::CmpEqMask8(Ops::MinU8(d, Ops::Set1(static_cast<char>(span))), d);
+}
+
+template <class Ops>
+typename Ops::Mask ContinuationBytes(typename Ops::Vec x) {
+    return Ops::CmpEqMask8(Ops::And(x, Ops::Set1(static_cast<char>(0xC0))),
+                           Ops::Set1(static_cast<char>(0x80)));
+}
+
+template <class Ops>
+std::size_t LowerAsciiBlocks(const char* src, std::size_t n, char* dst) {
+    constexpr std::size_t B = Ops::kBytes;
+    std::size_t i = 0;
+    // Bounds: each step loads and stores [i, i + 2B) with i + 2B <= n.
+    for (; i + 2 * B <= n; i += 2 * B) {
+        const auto a = Ops::Loadu(src + i);
+        const auto b = Ops::Loadu(src + i + B);
+        if (Ops::MoveMask8(Ops::Or(a, b)) != 0) break;
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(a));
+        Ops::Storeu(dst + i + B, LowerAsciiBytes<Ops>(b));
+    }
+    // Bounds: [i, i + B) with i + B <= n.
+    for (; i + B <= n; i += B) {
+        const auto a = Ops::Loadu(src + i);
+        if (Ops::MoveMask8(a) != 0) break;
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(a));
+    }
+    return i;
+}
+
+// Blocks of ASCII and three-byte sequences that lower-casing keeps (see LowerKernelFns.h),
+// in steps of one register: a sequence cut by the end of a block is checked by the next one,
+// which knows from `carry` which of its first bytes continue it.
+template <class Ops>
+std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
+    using Mask = typename Ops::Mask;
+    constexpr std::size_t B = Ops::kBytes;
+    constexpr Mask kAll = Ops::kAllBytes;
+    std::size_t i = 0;
+    Mask carry = 0;        // continuation bytes at the start of this block
+    std::size_t open = 0;  // bytes of the last block's cut sequence (0, 1 or 2)
+    // Bounds: each step loads [i, i + B + 2) with i + B + 2 <= n and stores [i, i + B).
+    while (i + B + 2 <= n) {
+        const auto x = Ops::Loadu(src + i);
+        const auto x1 = Ops::Loadu(src + i + 1);  // the byte after each one
+        const auto x2 = Ops::Loadu(src + i + 2);  // and the one after that
+        // Lead bytes E3..EF, with EA only for U+AC00..U+AFFF (second byte B0..BF) and ED only
+        // for U+D000..U+D7FF (second byte 80..9F; A0..BF would be a surrogate).
+        const Mask lead_ea = Ops::CmpEqMask8(x, Ops::Set1(static_cast<char>(0xEA)));
+        const Mask lead_ed = Ops::CmpEqMask8(x, Ops::Set1(static_cast<char>(0xED)));
+        const Mask second_high = InRange<Ops>(x1, 0xB0, 0x0F);
+        const Mask second_low = InRange<Ops>(x1, 0x80, 0x1F);
+        const Mask lead =
+            (InRange<Ops>(x, 0xE3, 0x0C) & ~(lead_ea & ~second_high) & ~(lead_ed & ~second_low)) &
+            kAll;
+        const Mask cont = ContinuationBytes<Ops>(x);
+        const Mask ascii = ~Ops::MoveMask8(x) & kAll;
+        // Full-width capitals U+FF21..U+FF3A: EF BC A1..BA.
+        const Mask capital = Ops::CmpEqMask8(x, Ops::Set1(static_cast<char>(0xEF))) &
+                             Ops::CmpEqMask8(x1, Ops::Set1(static_cast<char>(0xBC))) &
+                             InRange<Ops>(x2, 0xA1, 0xBA - 0xA1);
+        const Mask want_cont = (((lead << 1) | (lead << 2)) & kAll) | carry;
+        if ((ascii | lead | cont) != kAll || cont != want_cont || (lead & capital) != 0) break;
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(x));
+        const Mask top = lead >> (B - 2);  // leads in the last two bytes
+        carry = (top & 2) != 0 ? 3 : top;  // lead at B - 1: two bytes on; at B - 2: one
+        open = (top & 2) != 0 ? 1 : top != 0 ? 2 : 0;
+        i += B;
+    }
+    // Stop at a code point boundary: the cut sequence is the caller's.
+    return i - open;
+}
+
+// The flags (kLowerTwo*) of the code point that starts at s[at]: an ASCII one by the rules the
+// kernels assume (see LowerTable.cpp), a two-byte one from the tables.
+inline unsigned TwoFlagsAt(const unsigned char* s, std::size_t at, const LowerTwoTables* t) {
+    const unsigned b = s[at];
+    if (b < 0x80) {
+        const bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+        const bool ignorable = b == '\'' || b == '.' || b == ':' || b == '^' || b == '`';
+        return (letter ? kLowerTwoCased : 0u) | (ignorable ? kLowerTwoIgnorable : 0u);
+    }
+    return t->meta[(b - 0xC0) >> 1][((b & 1) << 6) | (s[at + 1] & 0x3F)];
+}
+
+// Whether the code point before s[at], over case-ignorable ones, is cased: 1 cased, 0 not, -1
+// when the text before s[0] would decide.
+// REQUIRES: s[0, at) holds only ASCII and whole two-byte sequences.
+inline int CasedBefore(const unsigned char* s, std::size_t at, const LowerTwoTables* t) {
+    while (at > 0) {
+        const std::size_t start = s[at - 1] < 0x80 ? at - 1 : at - 2;
+        const unsigned flags = TwoFlagsAt(s, start, t);
+        if (!(flags & kLowerTwoIgnorable)) return (flags & kLowerTwoCased) != 0 ? 1 : 0;
+        at = start;
+    }
+    return -1;
+}
+
+// The low B bits of m in reverse order.
+template <std::size_t B, class Mask>
+Mask ReverseBits(Mask m) {
+    std::uint64_t x = __builtin_bswap64(static_cast<std::uint64_t>(m));
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+    x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+    x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+    return static_cast<Mask>(x >> (64 - B));
+}
+
+// Blocks of ASCII and two-byte sequences, in steps of one register. Each lead byte L with its
+// continuation byte C indexes the tables of L's pair of lead bytes (one look-up per pair present
+// in the block, most often one); the mapped second byte moves one byte on, and the last
+// sequence's second byte into the next block (`spill`).
+template <class Ops>
+std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
+                           const LowerTwoTables* tables) {
+    using Vec = typename Ops::Vec;
+    using Mask = typename Ops::Mask;
+    constexpr std::size_t B = Ops::kBytes;
+    constexpr Mask kAll = Ops::kAllBytes;
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    std::size_t i = 0;
+    Mask carry = 0;           // 1 when the last block's last byte began a sequence
+    Vec spill = Ops::Zero();  // its last byte: that sequence's mapped second byte
+    // Bounds: each step loads [i, i + B + 1) with i + B + 1 <= n and stores [i, i + B); table
+    // indexes are below 128.
+    while (i + B + 1 <= n) {
+        const Vec x = Ops::Loadu(src + i);
+        const Vec x1 = Ops::Loadu(src + i + 1);  // the byte after each one
+        const Vec from_c2 = Ops::Sub8(x, Ops::Set1(static_cast<char>(0xC2)));
+        const Vec lead_v =
+            Ops::CmpEq8(Ops::MinU8(from_c2, Ops::Set1(0xDF - 0xC2)), from_c2);  // C2..DF
+        const Mask lead = Ops::MoveMask8(lead_v);
+        const Mask cont = ContinuationBytes<Ops>(x);
+        const Mask ascii = ~Ops::MoveMask8(x) & kAll;
+        if ((ascii | lead | cont) != kAll || cont != (((lead << 1) & kAll) | carry)) break;
+        // A sequence cut by the block's end must go on in the next one: its code point decides
+        // final sigma here.
+        if (((lead & ~ContinuationBytes<Ops>(x1)) >> (B - 1)) != 0) break;
+
+        const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, Ops::Set1(1))),
+                                Ops::And(x1, Ops::Set1(0x3F)));
+        Vec second = Ops::Zero(), meta = Ops::Zero();
+        for (Mask left = lead; left != 0;) {
+            const unsigned pair = s[i + static_cast<std::size_t>(__builtin_ctzll(left))] & 0xFEu;
+            const Vec in_pair =
+                Ops::And(Ops::CmpEq8(Ops::And(x, Ops::Set1(static_cast<char>(0xFE))),
+                                     Ops::Set1(static_cast<char>(pair))),
+                         lead_v);
+            const std::size_t p = (pair - 0xC0) >> 1;
+            second = Ops::Blend8(second, Ops::Lookup128(tables->cont[p], idx), in_pair);
+            meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[p], idx), in_pair);
+            left &= ~Ops::MoveMask8(in_pair);
+        }
+        if ((Ops::MoveMask8(Ops::template Slli16<1>(meta)) & lead) != 0) break;  // stop
+
+        const Vec first = Ops::Add8(x, Ops::Sub8(Ops::And(meta, Ops::Set1(7)), Ops::Set1(4)));
+        const Vec second_at_lead = Ops::And(second, lead_v);
+        const Vec two = Ops::Or(Ops::And(first, lead_v), Ops::ShiftInByte(second_at_lead, spill));
+
+        const Vec out = Ops::Blend8(LowerAsciiBytes<Ops>(x), two, x);
+        const Mask sigma = Ops::MoveMask8(Ops::template Slli16<2>(meta)) & lead;
+        if (sigma == 0) {
+            Ops::Storeu(dst + i, out);
+        } else {
+            // Capital sigma: final sigma (U+03C2) when the code point before it, over
+            // case-ignorable ones, is cased and the one after it is not; small sigma (U+03C3,
+            // the tables' form) otherwise. ASCII letters are cased; ' . : ^ ` are
+            // case-ignorable.
+            const Mask letter = InRange<Ops>(Ops::Or(x, Ops::Set1(0x20)), 'a', 25) & ascii;
+            Mask ignorable = Ops::MoveMask8(Ops::template Slli16<3>(meta)) & lead;
+            for (char c : {'\'', '.', ':', '^', '`'}) ignorable |= Ops::CmpEqMask8(x, Ops::Set1(c));
+            const Mask known = ~(ignorable | cont) & kAll;  // code points that decide
+            const Mask cased =
+                (letter | (Ops::MoveMask8(Ops::template Slli16<4>(meta)) & lead)) & known;
+            const Mask first_known = known & (~known + 1);
+            const Mask last_known = Mask{1} << (63 - __builtin_clzll(known));  // sigma is known
+            int cased_in = 0;  // the code point that decides before the block
+            if ((sigma & first_known) != 0) {
+                cased_in =
+                    CasedBefore(s, i + static_cast<std::size_t>(__builtin_ctzll(sigma)), tables);
+                if (cased_in < 0) break;  // the text before s[0] would decide
+            }
+            // Adding a bit just after each cased code point carries it over the bytes that do
+            // not decide, onto the next one that does: `cased_before` marks each code point
+            // that decides whose predecessor among them is cased. The same on the reversed
+            // masks looks the other way.
+            const Mask unknown = ~known & kAll;
+            const Mask cased_before =
+                (unknown + (((cased << 1) & kAll) | static_cast<Mask>(cased_in))) & known & kAll;
+            const Mask rknown = ReverseBits<B>(known), rcased = ReverseBits<B>(cased);
+            const Mask cased_after =
+                ReverseBits<B>((((~rknown & kAll) + ((rcased << 1) & kAll)) & rknown) & kAll);
+            if ((sigma & cased_before & last_known) != 0) break;  // the text after would decide
+            const Mask final_sigma = sigma & cased_before & ~cased_after;
+            Ops::Storeu(dst + i, Ops::Xor(out, Ops::And(Ops::FromMask8((final_sigma << 1) & kAll),
+                                                        Ops::Set1(0x01))));  // CF 83 -> CF 82
+        }
+        carry = (lead >> (B - 1)) & 1;
+        spill = second_at_lead;
+        i += B;
+    }
+    // Stop at a code point boundary: the cut sequence is the caller's.
+    return i - static_cast<std::size_t>(carry);
+}
+
+}  // namespace
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_UNICODE_INTERNAL_LOWERSIMD_H
