@@ -370,9 +370,9 @@ TEST_P(Base64KernelTest, DecodeClassifiesEveryByte) {
     }
 }
 
-// One bad byte at every position of text long enough for each kernel's every loop (wide
-// blocks, single vectors, tails): decode stops at its group, decodeLines before its line, and
-// what comes before is decoded.
+// One bad byte at every position of text long enough for each kernel's every loop (aligning
+// head, wide blocks, single vectors, tails): decode stops at its group, decodeLines before its
+// line, and what comes before is decoded.
 TEST_P(Base64KernelTest, StopsAtABadByteAnywhere) {
     std::mt19937 rng(27);
     for (const RadixAlphabet* alphabet :
@@ -384,7 +384,7 @@ TEST_P(Base64KernelTest, StopsAtABadByteAnywhere) {
             for (char& c : t) c = alphabet->chars[rng() % 64];
             return t;
         };
-        const std::string text = randomText(700);
+        const std::string text = randomText(1100);
         std::vector<unsigned char> all(text.size() / 4 * 3);
         ASSERT_EQ(kernel().decode64(text.data(), text.size(), all.data(), *alphabet), text.size());
         for (std::size_t pos = 0; pos < text.size(); ++pos) {

@@ -216,26 +216,69 @@ inline __m512i Pack(__m512i values, const DecodeVectors& d) {
     return _mm512_permutexvar_epi8(d.pack, Groups(values));
 }
 
+// The 192 bytes of four vectors of groups (Groups), as three vectors: output vector k takes
+// from group vectors k and k + 1 (vpermt2b), byte j being byte 2 - j % 3 of group j / 3.
+struct JoinIndex {
+    unsigned char index[64];
+};
+
+consteval JoinIndex MakeJoinIndex(std::size_t k) {
+    JoinIndex join{};
+    for (std::size_t p = 0; p < 64; ++p) {
+        const std::size_t j = 64 * k + p, group = j / 3;
+        const std::size_t from = group / 16 - k;  // 0: the first source, 1: the second
+        join.index[p] = static_cast<unsigned char>(64 * from + group % 16 * 4 + 2 - j % 3);
+    }
+    return join;
+}
+
+constexpr JoinIndex kJoin[3] = {MakeJoinIndex(0), MakeJoinIndex(1), MakeJoinIndex(2)};
+
 // Offset of the first group holding a bad character, given a nonzero mask.
 inline std::size_t FirstBadGroup(std::uint64_t bad) {
     return static_cast<std::size_t>(__builtin_ctzll(bad)) / 4 * 4;
+}
+
+// Decodes the `chars` (at most 64, a multiple of 4) characters at in into out, with room for
+// `room` bytes there. Returns the mask of the characters outside the alphabet.
+inline std::uint64_t DecodeVector(const char* in, std::size_t chars, unsigned char* out,
+                                  std::size_t room, const DecodeVectors& d) {
+    const __mmask64 mask = FirstBytes(chars);
+    const Looked a = Look(_mm512_maskz_loadu_epi8(mask, in), d);  // reads in[0, chars)
+    const __m512i bytes = Pack(a.values, d);
+    if (room >= 64) {
+        Store(out, bytes);
+    } else {
+        _mm512_mask_storeu_epi8(out, FirstBytes(chars / 4 * 3), bytes);
+    }
+    return BadChars(a.bad) & mask;
 }
 
 std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
                          const DecodeVectors& d) {
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
     std::size_t i = 0, o = 0;
-    // Four vectors at a time while each may store 64 bytes (16 past its 48 stay inside out
-    // and are written again by the next one or are scratch).
-    for (; i + 256 <= n4 && o + 208 <= outLimit; i += 256, o += 192) {  // reads in[i, i + 256)
+    const __m512i join0 = Load(kJoin[0].index), join1 = Load(kJoin[1].index),
+                  join2 = Load(kJoin[2].index);
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(in) % 64;
+    if (n4 >= 1024 && misaligned % 4 == 0 && misaligned != 0) {
+        // One short vector first, so that the loads below are aligned and none splits a cache
+        // line.
+        i = 64 - misaligned;
+        o = i / 4 * 3;
+        if (const std::uint64_t m = DecodeVector(in, i, out, outLimit, d)) return FirstBadGroup(m);
+    }
+    // Four vectors at a time: their 192 bytes as three stores.
+    for (; i + 256 <= n4; i += 256, o += 192) {  // reads in[i, i + 256)
         const Looked a = Look(Load(in + i), d);
         const Looked b = Look(Load(in + i + 64), d);
         const Looked c = Look(Load(in + i + 128), d);
         const Looked e = Look(Load(in + i + 192), d);
-        Store(out + o, Pack(a.values, d));
-        Store(out + o + 48, Pack(b.values, d));
-        Store(out + o + 96, Pack(c.values, d));
-        Store(out + o + 144, Pack(e.values, d));
+        const __m512i ga = Groups(a.values), gb = Groups(b.values), gc = Groups(c.values),
+                      ge = Groups(e.values);
+        Store(out + o, _mm512_permutex2var_epi8(ga, join0, gb));
+        Store(out + o + 64, _mm512_permutex2var_epi8(gb, join1, gc));
+        Store(out + o + 128, _mm512_permutex2var_epi8(gc, join2, ge));
         const __m512i any = _mm512_ternarylogic_epi64(_mm512_or_si512(a.bad, b.bad), c.bad, e.bad,
                                                       0xFE);  // a | b | c
         if (BadChars(any) != 0) {
@@ -246,17 +289,11 @@ std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
             }
         }
     }
-    for (; i < n4; i += 64, o += 48) {  // reads in[i, min(i + 64, n4))
+    for (; i < n4; i += 64, o += 48) {
         const std::size_t chars = n4 - i < 64 ? n4 - i : 64;
-        const __mmask64 mask = FirstBytes(chars);
-        const Looked a = Look(_mm512_maskz_loadu_epi8(mask, in + i), d);
-        const __m512i bytes = Pack(a.values, d);
-        if (o + 64 <= outLimit) {
-            Store(out + o, bytes);
-        } else {
-            _mm512_mask_storeu_epi8(out + o, FirstBytes(chars / 4 * 3), bytes);
+        if (const std::uint64_t m = DecodeVector(in + i, chars, out + o, outLimit - o, d)) {
+            return i + FirstBadGroup(m);
         }
-        if (const std::uint64_t m = BadChars(a.bad) & mask) return i + FirstBadGroup(m);
     }
     return n4;
 }
@@ -323,7 +360,8 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
     const __m512i packLanes = _mm512_broadcast_i32x4(
         _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
     std::size_t i = 0, o = 0;
-    std::size_t endLen = 1;  // the line end of the last line, assumed for the next ones
+    // The line end of the last line (at first the first line's), assumed for the next ones.
+    std::size_t endLen = n > kLineChars && LineEnd(in, kLineChars, n, crlf) == 2 ? 2 : 1;
     for (;;) {
         const std::size_t stride = kLineChars + endLen;
         // i + 4 * stride <= n: all four lines and their ends are inside in[0, n).
