@@ -87,6 +87,16 @@ consteval EncodePlan MakeEncodePlan(std::size_t first, std::size_t lineChars) {
 
 constexpr EncodePlan kPlainPlan = MakeEncodePlan(0, 0);
 
+// The same with its load 16 bytes earlier, for the last vectors of an input: a whole load that
+// ends where the 48 bytes end. The two low bytes of each lane, which no character uses, wrap
+// around to the start of the load in the last lane (vpermb reads 6 index bits).
+consteval EncodePlan MakeBackPlan() {
+    EncodePlan plan = kPlainPlan;
+    for (unsigned char& g : plan.gather) g = static_cast<unsigned char>((g + 16) % 64);
+    return plan;
+}
+constexpr EncodePlan kBackPlan = MakeBackPlan();
+
 // Four 57-byte lines (228 bytes) make four 77-character lines (308 characters), written as
 // five vectors; the fifth one's last 12 characters begin the next four lines.
 constexpr EncodePlan kLinePlans[5] = {
@@ -137,6 +147,17 @@ void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char*
     }
     for (; p + 64 <= n && p + 48 <= end; p += 48, o += 64) {  // reads in[p, p + 64)
         Store(o, EncodeVector(Load(in + p), plan, alphabet));
+    }
+    if (p == end) return;
+    if (end >= 64) {
+        // The last vectors with whole loads that end with their 48 bytes, the very last one
+        // redoing groups already written rather than storing a partial vector.
+        const EncodeVectors back(kBackPlan);
+        for (; p + 48 < end; p += 48, o += 64) {  // reads in[p - 16, p + 48)
+            Store(o, EncodeVector(Load(in + p - 16), back, alphabet));
+        }
+        Store(out + (end - 48) / 3 * 4, EncodeVector(Load(in + end - 64), back, alphabet));
+        return;
     }
     for (; p < end; p += 48, o += 64) {  // reads in[p, p + 48) at most
         const std::size_t bytes = end - p < 48 ? end - p : 48;
@@ -289,13 +310,27 @@ std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
             }
         }
     }
-    for (; i < n4; i += 64, o += 48) {
-        const std::size_t chars = n4 - i < 64 ? n4 - i : 64;
-        if (const std::uint64_t m = DecodeVector(in + i, chars, out + o, outLimit - o, d)) {
-            return i + FirstBadGroup(m);
+    for (; i + 64 <= n4; i += 64, o += 48) {  // reads in[i, i + 64)
+        const Looked a = Look(Load(in + i), d);
+        const __m512i bytes = Pack(a.values, d);
+        if (o + 64 <= outLimit) {
+            Store(out + o, bytes);
+        } else {
+            _mm512_mask_storeu_epi8(out + o, FirstBytes(48), bytes);
         }
+        if (const std::uint64_t m = BadChars(a.bad)) return i + FirstBadGroup(m);
     }
-    return n4;
+    if (i == n4) return n4;
+    if (n4 < 64) {
+        const std::uint64_t m = DecodeVector(in, n4, out, outLimit, d);
+        return m != 0 ? FirstBadGroup(m) : n4;
+    }
+    // The last 64 characters, redoing valid groups rather than loading a partial vector.
+    const std::size_t s = n4 - 64;
+    const Looked a = Look(Load(in + s), d);
+    _mm512_mask_storeu_epi8(out + s / 4 * 3, FirstBytes(48), Pack(a.values, d));
+    const std::uint64_t m = BadChars(a.bad);
+    return m != 0 ? s + FirstBadGroup(m) : n4;
 }
 
 // The length of the line end at in[e] ("\n", or "\r\n" when crlf), 0 when there is none.
