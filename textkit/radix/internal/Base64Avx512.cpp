@@ -135,7 +135,9 @@ inline __m512i AlphabetVector(const RadixAlphabet& alphabet) { return Load(alpha
 
 // Encodes the end / 3 whole groups of in[0, end), reading only in[0, n) (n >= end).
 void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char* out,
-                  const __m512i& alphabet) {
+                  const __m512i& chars) {
+    // Copies in registers: a store through `out` might otherwise change what a reference reads.
+    const __m512i alphabet = chars;
     const EncodeVectors plan(kPlainPlan);
     std::size_t p = 0;
     char* o = out;
@@ -168,7 +170,8 @@ void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char*
 
 // Encodes `lines` 57-byte lines of in[0, n) as 76-character lines, each with its line feed.
 void EncodeLines57(const unsigned char* in, std::size_t n, std::size_t lines, char* out,
-                   const __m512i& alphabet) {
+                   const __m512i& chars) {
+    const __m512i alphabet = chars;  // in a register (see EncodeGroups)
     const EncodeVectors plans[5] = {EncodeVectors(kLinePlans[0]), EncodeVectors(kLinePlans[1]),
                                     EncodeVectors(kLinePlans[2]), EncodeVectors(kLinePlans[3]),
                                     EncodeVectors(kLinePlans[4])};
@@ -276,7 +279,8 @@ inline std::uint64_t DecodeVector(const char* in, std::size_t chars, unsigned ch
 }
 
 std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
-                         const DecodeVectors& d) {
+                         const DecodeVectors& tables) {
+    const DecodeVectors d = tables;  // in registers (see EncodeGroups)
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
     std::size_t i = 0, o = 0;
     const __m512i join0 = Load(kJoin[0].index), join1 = Load(kJoin[1].index),
@@ -390,7 +394,8 @@ inline bool DecodeFourLines(const char* in, std::size_t stride, unsigned char* o
 // computed from that length (and their ends checked apart), so that no load waits for the
 // line end before it; one line at a time where the ends change, at a defect and at the end.
 Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* out, bool crlf,
-                                 const DecodeVectors& d) {
+                                 const DecodeVectors& tables) {
+    const DecodeVectors d = tables;  // in registers (see EncodeGroups)
     // Per 128-bit lane: the 12 bytes of its 16 characters, first byte first.
     const __m512i packLanes = _mm512_broadcast_i32x4(
         _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
