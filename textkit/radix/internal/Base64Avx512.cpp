@@ -135,9 +135,9 @@ inline __m512i AlphabetVector(const RadixAlphabet& alphabet) { return Load(alpha
 
 // Encodes the end / 3 whole groups of in[0, end), reading only in[0, n) (n >= end).
 void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char* out,
-                  const __m512i& chars) {
+                  const __m512i& alphabetChars) {
     // Copies in registers: a store through `out` might otherwise change what a reference reads.
-    const __m512i alphabet = chars;
+    const __m512i alphabet = alphabetChars;
     const EncodeVectors plan(kPlainPlan);
     std::size_t p = 0;
     char* o = out;
@@ -170,8 +170,8 @@ void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char*
 
 // Encodes `lines` 57-byte lines of in[0, n) as 76-character lines, each with its line feed.
 void EncodeLines57(const unsigned char* in, std::size_t n, std::size_t lines, char* out,
-                   const __m512i& chars) {
-    const __m512i alphabet = chars;  // in a register (see EncodeGroups)
+                   const __m512i& alphabetChars) {
+    const __m512i alphabet = alphabetChars;  // in a register (see EncodeGroups)
     const EncodeVectors plans[5] = {EncodeVectors(kLinePlans[0]), EncodeVectors(kLinePlans[1]),
                                     EncodeVectors(kLinePlans[2]), EncodeVectors(kLinePlans[3]),
                                     EncodeVectors(kLinePlans[4])};
