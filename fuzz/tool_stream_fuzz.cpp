@@ -21,6 +21,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "textkit/codec/BlockCodec.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/unicode/LowerCaseStream.h"
 #include "tools/textkit/BlockStream.h"
 #include "tools/textkit/TextStream.h"
 
@@ -170,7 +171,8 @@ void CheckText(const std::string& text, char delimiter, char keyDelimiter, bool 
         FUZZ_CHECK(bytes == StringUtils::fromHexString(text));
     }
 
-    // lower: ill-formed UTF-8 comes back unchanged, well-formed text is mapped piece by piece.
+    // lower: the first pass tells ill-formed UTF-8, which comes back unchanged, from
+    // well-formed text, which the second maps piece by piece.
     tool::Utf8Checker utf8;
     InPieces(text, seed, [&](const char* p, std::size_t n) { utf8.Update(p, n); });
     const char* locales[] = {"root", "tr", "lt", "el"};
@@ -180,10 +182,12 @@ void CheckText(const std::string& text, char delimiter, char keyDelimiter, bool 
         FUZZ_CHECK(lower == text);
         return;
     }
-    tool::LowerCaseCutter cutter(locale);
+    textkit::LowerCaseStream stream(locale);
     std::string mapped;
-    InPieces(text, seed + 2, [&](const char* p, std::size_t n) { cutter.Update(p, n, &mapped); });
-    cutter.Finish(&mapped);
+    bool ok = true;
+    InPieces(text, seed + 2,
+             [&](const char* p, std::size_t n) { ok = stream.Update(p, n, &mapped) && ok; });
+    FUZZ_CHECK(ok && stream.Finish(&mapped));
     FUZZ_CHECK(mapped == lower);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <textkit/strings/StringUtils.h>
+#include <textkit/unicode/LowerCaseStream.h>
 #include <unicode/uloc.h>
 
 #include "Commands.h"
@@ -64,7 +65,8 @@ bool KnownLocale(const std::string& localeId) {
 }
 
 // The whole text is mapped only if all of it is well-formed UTF-8, which shows only at its
-// end: a first pass checks it, a second maps it (or copies it unchanged).
+// end: a first pass checks it, a second maps it through LowerCaseStream (or copies it
+// unchanged).
 int RunLower(const Args& args) {
     auto locale = args.Value("locale");
     if (locale && !KnownLocale(*locale)) {
@@ -82,17 +84,23 @@ int RunLower(const Args& args) {
     });
     const bool wellFormed = checker.Finish();
     in.StartSecondPass();
-    LowerCaseCutter cutter(locale ? locale->c_str() : nullptr);
+    LowerCaseStream lower(locale ? locale->c_str() : nullptr);
+    bool ok = true;
     ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
         if (wellFormed) {
-            cutter.Update(d, n, o);
+            ok = lower.Update(d, n, o);
         } else {
             o->assign(d, n);
         }
-        return true;
+        return ok;
     });
-    if (wellFormed) cutter.Finish(&out);
+    if (wellFormed && ok) ok = lower.Finish(&out);
     Output::Write(out);
+    // Only a file that changed between the passes can fail here.
+    if (!ok) {
+        throw Failure{in.name() + ": not UTF-8 at offset " + std::to_string(lower.faultOffset()) +
+                      " (the file changed while it was read)"};
+    }
     return kExitOk;
 }
 

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <textkit/strings/StringUtils.h>
 
 namespace textkit::tool {
@@ -184,67 +181,6 @@ void Utf8Checker::Update(const char* data, std::size_t size) {
             ok_ = false;
         }
     }
-}
-
-namespace {
-
-constexpr UChar32 kCapitalSigma = 0x03A3;
-
-// Whether the text may be cut between code points a and b.
-bool CutBetween(UChar32 a, UChar32 b) {
-    return a != kCapitalSigma && b != kCapitalSigma && u_getCombiningClass(b) == 0 &&
-           !u_hasBinaryProperty(a, UCHAR_CASE_IGNORABLE) &&
-           !u_hasBinaryProperty(b, UCHAR_CASE_IGNORABLE);
-}
-
-}  // namespace
-
-// The last place in held_ where the text may be cut, or 0. The end of held_ is not one: what
-// follows is not known yet.
-std::size_t LowerCaseCutter::LastCut() const {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(held_.data());
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(held_.size(), INT32_MAX));
-    // Start from the last code point that is complete.
-    std::int32_t end = length;
-    std::int32_t lead = end;
-    while (lead > 0 && lead > end - 4 && (s[lead - 1] & 0xC0) == 0x80) --lead;
-    if (lead > 0) {
-        const unsigned char c = s[lead - 1];
-        const std::int32_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (lead - 1 + len > end) end = lead - 1;  // an incomplete last sequence
-    }
-    std::int32_t pos = end;
-    UChar32 b = -1;
-    if (pos > 0) U8_PREV(s, 0, pos, b);
-    std::int32_t forcedCut = 0;
-    while (pos > 0) {
-        const std::int32_t bStart = pos;
-        UChar32 a;
-        U8_PREV(s, 0, pos, a);
-        if (CutBetween(a, b)) return static_cast<std::size_t>(bStart);
-        if (forcedCut == 0 && u_getCombiningClass(b) == 0) forcedCut = bStart;
-        b = a;
-        if (static_cast<std::size_t>(end - pos) > 64 && held_.size() < kMaxHeld) return 0;
-    }
-    if (held_.size() < kMaxHeld) return 0;
-    return static_cast<std::size_t>(forcedCut > 0 ? forcedCut : end);
-}
-
-void LowerCaseCutter::Map(std::size_t size, std::string* out) {
-    const std::string piece = held_.substr(0, size);
-    out->append(useDefault_ ? StringUtils::u_tolower(piece)
-                            : StringUtils::u_tolower(piece, locale_.c_str()));
-    held_.erase(0, size);
-}
-
-void LowerCaseCutter::Update(const char* data, std::size_t size, std::string* out) {
-    held_.append(data, size);
-    const std::size_t cut = LastCut();
-    if (cut > 0) Map(cut, out);
-}
-
-void LowerCaseCutter::Finish(std::string* out) {
-    if (!held_.empty()) Map(held_.size(), out);
 }
 
 }  // namespace textkit::tool

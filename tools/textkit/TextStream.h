@@ -85,7 +85,8 @@ class PairCollector {
 };
 
 // The first of two passes over text to lower-case: whether it is well-formed UTF-8, which
-// StringUtils::u_tolower needs of the whole text to map any of it.
+// StringUtils::u_tolower needs of the whole text to map any of it (the second pass is
+// textkit::LowerCaseStream).
 class Utf8Checker {
   public:
     void Update(const char* data, std::size_t size);
@@ -96,33 +97,6 @@ class Utf8Checker {
     unsigned need_ = 0;         // continuation bytes still expected
     unsigned char low_ = 0x80;  // the range the next continuation byte must be in
     unsigned char high_ = 0xBF;
-};
-
-// The second pass: StringUtils::u_tolower of well-formed UTF-8, a piece at a time. The text is
-// cut only between two code points A and B where no case mapping looks across: neither is
-// case-ignorable, neither is a capital sigma (whose final form depends on both sides), and B
-// has combining class 0 (so every mark stays with its base). A stretch with no such gap is
-// held whole up to kMaxHeld bytes and then cut before its last code point of combining class
-// 0, or, with none, at its last code point boundary. Only then can a mapping differ from the
-// whole text's: a capital sigma followed by more than kMaxHeld bytes of case-ignorable
-// characters, or a base letter followed by more than kMaxHeld bytes of combining marks.
-class LowerCaseCutter {
-  public:
-    // `localeId` as for StringUtils::u_tolower; null: the default locale.
-    explicit LowerCaseCutter(const char* localeId)
-        : locale_(localeId ? localeId : ""), useDefault_(localeId == nullptr) {}
-    void Update(const char* data, std::size_t size, std::string* out);
-    void Finish(std::string* out);
-
-    static constexpr std::size_t kMaxHeld = std::size_t{16} << 20;
-
-  private:
-    std::size_t LastCut() const;
-    void Map(std::size_t size, std::string* out);
-
-    std::string locale_;
-    bool useDefault_;
-    std::string held_;
 };
 
 }  // namespace textkit::tool
