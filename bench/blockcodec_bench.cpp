@@ -225,17 +225,24 @@ void Register() {
     const auto sizes = [](benchmark::internal::Benchmark* b) {
         b->Arg(64)->Arg(4 * kKiB)->Arg(kMiB);
     };
-    benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Apply(sizes);
+    // The calls that return or fill strings, beside the raw-buffer calls and the tolerant codec,
+    // also at the size of a small message and of a large blob.
+    const auto stringSizes = [](benchmark::internal::Benchmark* b) {
+        b->Arg(64)->Arg(kKiB)->Arg(4 * kKiB)->Arg(kMiB)->Arg(16 * kMiB);
+    };
+    benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Apply(stringSizes);
     for (Encoding e : {Encoding::Base64, Encoding::Base64Url, Encoding::Base32, Encoding::Base32Hex,
                        Encoding::Base16}) {
         const std::string name = textkit::EncodingName(e);
-        benchmark::RegisterBenchmark(("BM_Encode/" + name).c_str(), BM_Encode, e)->Apply(sizes);
-        benchmark::RegisterBenchmark(("BM_Decode/" + name).c_str(), BM_Decode, e)->Apply(sizes);
+        benchmark::RegisterBenchmark(("BM_Encode/" + name).c_str(), BM_Encode, e)
+            ->Apply(stringSizes);
+        benchmark::RegisterBenchmark(("BM_Decode/" + name).c_str(), BM_Decode, e)
+            ->Apply(stringSizes);
         benchmark::RegisterBenchmark(("BM_Validate/" + name).c_str(), BM_Validate, e)->Apply(sizes);
         benchmark::RegisterBenchmark(("BM_EncodeToString/" + name).c_str(), BM_EncodeToString, e)
-            ->Apply(sizes);
+            ->Apply(stringSizes);
         benchmark::RegisterBenchmark(("BM_DecodeToString/" + name).c_str(), BM_DecodeToString, e)
-            ->Apply(sizes);
+            ->Apply(stringSizes);
         for (const textkit::test::NamedLoops& k : textkit::test::LoopsFor(e)) {
             benchmark::RegisterBenchmark(("BM_KernelEncode/" + k.name).c_str(), BM_KernelEncode, e,
                                          k.loops)
@@ -245,8 +252,10 @@ void Register() {
                 ->Arg(kMiB);
         }
     }
-    benchmark::RegisterBenchmark("BM_TolerantBase64Encode", BM_TolerantBase64Encode)->Apply(sizes);
-    benchmark::RegisterBenchmark("BM_TolerantBase64Decode", BM_TolerantBase64Decode)->Apply(sizes);
+    benchmark::RegisterBenchmark("BM_TolerantBase64Encode", BM_TolerantBase64Encode)
+        ->Apply(stringSizes);
+    benchmark::RegisterBenchmark("BM_TolerantBase64Decode", BM_TolerantBase64Decode)
+        ->Apply(stringSizes);
     benchmark::RegisterBenchmark("BM_toHexString", BM_toHexString)->Apply(sizes);
     benchmark::RegisterBenchmark("BM_fromHexString", BM_fromHexString)->Apply(sizes);
 #if defined(TEXTKIT_HAVE_ABSL)
