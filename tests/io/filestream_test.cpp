@@ -301,6 +301,56 @@ TEST_F(FileStreamTest, NoDescriptorLeaks) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Peak memory of a read, taken by /usr/bin/time around a reader in its own process (a child of
+// this test would start with the test's own memory): open() holds about one file size, and a
+// copy from getContent() about one more. The peak for a small file is the baseline.
+TEST_F(FileStreamTest, PeakMemoryIsAboutOneFileSizePerCopy) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory is counted in the peak";
+    if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "/usr/bin/time not installed";
+    const std::string peak = Path("peak");
+    auto PeakKiB = [&](const char* mode, const std::string& path) -> long {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl("/usr/bin/time", "/usr/bin/time", "-f", "%M", "-o", peak.c_str(),
+                    TEXTKIT_FILESTREAM_PEAK_PATH, mode, path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << mode << " " << path << ": status " << status;
+            return -1;
+        }
+        long kib = -1;
+        std::ifstream(peak) >> kib;
+        return kib;
+    };
+    constexpr long kSizeKiB = 64 * 1024;
+    const std::string small = Write("small", RandomBytes(4096, 20));
+    const std::string large = Write("large", RandomBytes(std::size_t{kSizeKiB} << 10, 21));
+    for (const char* mode : {"open", "content"}) {
+        SCOPED_TRACE(mode);
+        const long copies = std::strcmp(mode, "open") == 0 ? 1 : 2;
+        const long base = PeakKiB(mode, small);
+        const long held = PeakKiB(mode, large) - base;
+        ASSERT_GT(base, 0);
+        EXPECT_GE(held, copies * kSizeKiB * 9 / 10);  // the bytes were all read
+        EXPECT_LE(held, copies * kSizeKiB * 12 / 10) << "peak " << held << " KiB";
+    }
+}
+
 // The reading loop with a size that is wrong, as when a file grows or shrinks between the size
 // query and the read: the result is always the bytes up to the end.
 TEST_F(FileStreamTest, WrongSizesStillGiveTheBytesToTheEnd) {
