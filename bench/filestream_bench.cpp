@@ -41,8 +41,8 @@ using textkit::bench::kKiB;
 using textkit::bench::kMiB;
 
 constexpr std::int64_t kSizes[] = {4 * kKiB, 1 * kMiB, 64 * kMiB, 512 * kMiB};
-constexpr auto kColdPause = std::chrono::milliseconds(3200);
-constexpr int kColdIterations = 3;
+constexpr auto kColdPause = std::chrono::seconds(3);
+constexpr int kColdIterations = 2;
 
 std::filesystem::path g_dir;
 std::map<std::int64_t, std::string> g_files;  // size -> path
