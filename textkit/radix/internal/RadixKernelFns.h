@@ -40,8 +40,7 @@ Base64LinesDecoded Base64DecodeLinesWith(RadixDecodeFn decode, const char* in, s
 
 // One group per family and tier, in <Family><Tier>.cpp, most demanding tier first.
 
-// Base64Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi); the avx512 row takes the
-// avx2 loops for Base16 and Base32.
+// Base64Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
 std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
                                const RadixAlphabet& alphabet);
 std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char* out,
@@ -51,6 +50,19 @@ std::size_t Base64DecodeAvx512(const char* in, std::size_t n, unsigned char* out
 Base64LinesDecoded Base64DecodeLinesAvx512(const char* in, std::size_t n, unsigned char* out,
                                            std::size_t lineChars, bool crlf,
                                            const RadixAlphabet& alphabet);
+
+// Base16Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi -mpopcnt)
+std::size_t Base16EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t Base16DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t HexScanAvx512(const char* in, std::size_t n, std::size_t* digits);
+
+// Base32Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
+std::size_t Base32EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
+                               const RadixAlphabet& alphabet);
+std::size_t Base32DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
+                               const RadixAlphabet& alphabet);
 
 // Base16Avx2.cpp (-mavx2 -mpopcnt)
 std::size_t Base16EncodeAvx2(const unsigned char* in, std::size_t n, char* out,

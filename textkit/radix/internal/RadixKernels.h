@@ -72,8 +72,8 @@ struct RadixKernel {
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr RadixKernel kRadixKernels[] = {
-    {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kAvx2 | kPopcnt, Base16EncodeAvx2,
-     Base16DecodeAvx2, HexScanAvx2, Base32EncodeAvx2, Base32DecodeAvx2, Base64EncodeAvx512,
+    {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kPopcnt, Base16EncodeAvx512,
+     Base16DecodeAvx512, HexScanAvx512, Base32EncodeAvx512, Base32DecodeAvx512, Base64EncodeAvx512,
      Base64EncodeLinesAvx512, Base64DecodeAvx512, Base64DecodeLinesAvx512},
     {"avx2", kAvx2 | kPopcnt, Base16EncodeAvx2, Base16DecodeAvx2, HexScanAvx2, Base32EncodeAvx2,
      Base32DecodeAvx2, Base64EncodeAvx2, Base64EncodeLinesAvx2, Base64DecodeAvx2,
