@@ -13,8 +13,8 @@
 #include "BenchCommon.h"
 #include "Utf8Floor.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/unicode/internal/LowerFast.h"
 #include "textkit/unicode/internal/LowerIcu.h"
+#include "textkit/unicode/internal/LowerRoute.h"
 
 #ifdef TEXTKIT_HAVE_GLIB
 #include <glib.h>

@@ -18,8 +18,8 @@
 #include "support/LowerReference.h"
 #include "support/TestData.h"
 #include "textkit/strings/StringUtils.h"
-#include "textkit/unicode/internal/LowerFast.h"
 #include "textkit/unicode/internal/LowerIcu.h"
+#include "textkit/unicode/internal/LowerRoute.h"
 #include "textkit/unicode/internal/LowerTable.h"
 
 namespace textkit::internal {

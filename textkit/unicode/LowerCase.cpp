@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "textkit/unicode/internal/LowerFast.h"
+#include "textkit/unicode/internal/LowerRoute.h"
 
 std::string StringUtils::u_tolower(const std::string& text) {
     using namespace textkit::internal;

@@ -4,8 +4,8 @@
 #include <unicode/utf8.h>
 
 #include "textkit/unicode/internal/LowerCut.h"
-#include "textkit/unicode/internal/LowerFast.h"
 #include "textkit/unicode/internal/LowerIcu.h"
+#include "textkit/unicode/internal/LowerRoute.h"
 
 namespace textkit {
 

@@ -1,31 +1,41 @@
-// textkit/unicode/internal/LowerFast.h: the route behind StringUtils::u_tolower.
-//
-// The public operation is exactly ICU's full lower-casing of the whole text under a locale; it
-// reaches that result three ways, chosen per call:
-//   - ASCII blocks are lower-cased by a SIMD kernel (LowerKernel), under every locale whose
-//     lower-casing is the root locale's (LocaleLowerRules);
-//   - other code points are looked up in a table built once from ICU's own case data
-//     (RootLowerTable), which holds every context-free mapping;
-//   - the few code points whose mapping depends on their neighbours (final sigma) are mapped by
-//     ICU on a small window that holds all the context ICU looks at.
-// Under the locales with their own rules (Turkish, Azeri, Lithuanian), text that holds none of
-// the letters those rules concern takes the same fast path; other text goes whole to ICU's
-// UTF-8 case mapping (LowerWithCaseMap). LowerWithIcu, the plain three-step
-// UTF-16 round trip over the whole text, is the reference every route is tested against.
+// textkit/unicode/internal/LowerFast.h: the fast path of lower-casing: block kernels for runs
+// of ASCII, two-byte and three-byte text, the code point table for the rest, and the context
+// window (LowerContext.h) for the code points whose form depends on their neighbours.
 #ifndef TEXTKIT_UNICODE_INTERNAL_LOWERFAST_H
 #define TEXTKIT_UNICODE_INTERNAL_LOWERFAST_H
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 #include "textkit/unicode/internal/LowerKernels.h"
+#include "textkit/unicode/internal/LowerTable.h"
 
 namespace textkit::internal {
 
-// The lower-case form of `text` under `localeId` (null: ICU's default locale at the time of
-// the call), with `kernel` for the ASCII blocks. The public operation passes the active
-// kernel; tests pass each supported one.
-std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId);
+// Why a step of the fast path stopped.
+enum class LowerStop {
+    kDone,     // everything asked for is done
+    kFull,     // the output has no room for the next step
+    kInvalid,  // ill-formed UTF-8
+    kContext,  // a code point that needs context (for the context window)
+    kIcu,      // the text must go to ICU whole
+};
+
+// Where the fast path stands: bytes of input read, bytes of output written, and how much room
+// the step that stopped with kFull asked for.
+struct LowerProgress {
+    std::size_t in = 0;
+    std::size_t out = 0;
+    std::size_t need = 0;
+};
+
+// Lower-cases text[p.in, end) into dst[p.out, cap), resumably: kFull when dst has no room left
+// (p says where to go on and how much room the next step needs), kInvalid for ill-formed
+// input, kIcu when the text must go to ICU whole, kDone at the end. `localeId` names the locale
+// for the context windows; its rules must be the root locale's for `text`.
+// REQUIRES: localeId != nullptr; dst does not overlap text.
+LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, const char* localeId,
+                        std::string_view text, char* dst, std::size_t cap, LowerProgress& p);
 
 }  // namespace textkit::internal
 

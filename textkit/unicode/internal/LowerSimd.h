@@ -17,43 +17,60 @@ namespace {
 
 // A-Z become a-z, every other byte stays: x + (0x80 - 'A') moves 'A'..'Z' to the 26 smallest
 // signed byte values.
+// The constants of the byte tests below, made once before a loop.
 template <class Ops>
-typename Ops::Vec LowerAsciiBytes(typename Ops::Vec x) {
-    const auto upper = Ops::CmpGt8(Ops::Set1(static_cast<char>(-128 + 26)),
-                                   Ops::Add8(x, Ops::Set1(static_cast<char>(0x80 - 'A'))));
-    return Ops::Or(x, Ops::And(upper, Ops::Set1(0x20)));
+struct LowerConstants {
+    using Vec = typename Ops::Vec;
+    const Vec shift = Ops::Set1(static_cast<char>(0x80 - 'A'));
+    const Vec limit = Ops::Set1(static_cast<char>(-128 + 26));
+    const Vec case_bit = Ops::Set1(0x20);
+    const Vec below_c0 = Ops::Set1(static_cast<char>(-64));
+};
+
+// A-Z become a-z, every other byte stays: x + (0x80 - 'A') moves 'A'..'Z' to the 26 smallest
+// signed byte values.
+template <class Ops>
+typename Ops::Vec LowerAsciiBytes(const LowerConstants<Ops>& k, typename Ops::Vec x) {
+    const auto upper = Ops::CmpGt8(k.limit, Ops::Add8(x, k.shift));
+    return Ops::Or(x, Ops::And(upper, k.case_bit));
 }
 
-// Bytes b with lo <= b <= lo + span (unsigned), as a mask.
+// Bytes b with lo <= b <= lo + span (unsigned), as a mask; `lo` and `span` in every byte.
+template <class Ops>
+typename Ops::Mask InRange(typename Ops::Vec x, typename Ops::Vec lo, typename Ops::Vec span) {
+    const auto d = Ops::Sub8(x, lo);
+    return Ops::CmpEqMask8(Ops::MinU8(d, span), d);
+}
+
 template <class Ops>
 typename Ops::Mask InRange(typename Ops::Vec x, unsigned char lo, unsigned char span) {
-    const auto d = Ops::Sub8(x, Ops::Set1(static_cast<char>(lo)));
-    return Ops::CmpEqMask8(Ops::MinU8(d, Ops::Set1(static_cast<char>(span))), d);
+    return InRange<Ops>(x, Ops::Set1(static_cast<char>(lo)), Ops::Set1(static_cast<char>(span)));
 }
 
+// Bytes 80..BF: as signed values, below -64.
 template <class Ops>
-typename Ops::Mask ContinuationBytes(typename Ops::Vec x) {
-    return Ops::CmpEqMask8(Ops::And(x, Ops::Set1(static_cast<char>(0xC0))),
-                           Ops::Set1(static_cast<char>(0x80)));
+typename Ops::Mask ContinuationBytes(const LowerConstants<Ops>& k, typename Ops::Vec x) {
+    return Ops::MoveMask8(Ops::CmpGt8(k.below_c0, x));
 }
 
 template <class Ops>
 std::size_t LowerAsciiBlocks(const char* src, std::size_t n, char* dst) {
     constexpr std::size_t B = Ops::kBytes;
+    const LowerConstants<Ops> k;
     std::size_t i = 0;
     // Bounds: each step loads and stores [i, i + 2B) with i + 2B <= n.
     for (; i + 2 * B <= n; i += 2 * B) {
         const auto a = Ops::Loadu(src + i);
         const auto b = Ops::Loadu(src + i + B);
         if (Ops::MoveMask8(Ops::Or(a, b)) != 0) break;
-        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(a));
-        Ops::Storeu(dst + i + B, LowerAsciiBytes<Ops>(b));
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(k, a));
+        Ops::Storeu(dst + i + B, LowerAsciiBytes<Ops>(k, b));
     }
     // Bounds: [i, i + B) with i + B <= n.
     for (; i + B <= n; i += B) {
         const auto a = Ops::Loadu(src + i);
         if (Ops::MoveMask8(a) != 0) break;
-        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(a));
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(k, a));
     }
     return i;
 }
@@ -66,6 +83,13 @@ std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
     using Mask = typename Ops::Mask;
     constexpr std::size_t B = Ops::kBytes;
     constexpr Mask kAll = Ops::kAllBytes;
+    const LowerConstants<Ops> k;
+    const auto e3 = Ops::Set1(static_cast<char>(0xE3)), span_e3 = Ops::Set1(0x0C);
+    const auto ea = Ops::Set1(static_cast<char>(0xEA)), ed = Ops::Set1(static_cast<char>(0xED));
+    const auto b0 = Ops::Set1(static_cast<char>(0xB0)), span_b0 = Ops::Set1(0x0F);
+    const auto x80 = Ops::Set1(static_cast<char>(0x80)), span_80 = Ops::Set1(0x1F);
+    const auto ef = Ops::Set1(static_cast<char>(0xEF)), bc = Ops::Set1(static_cast<char>(0xBC));
+    const auto a1 = Ops::Set1(static_cast<char>(0xA1)), span_a1 = Ops::Set1(0xBA - 0xA1);
     std::size_t i = 0;
     Mask carry = 0;        // continuation bytes at the start of this block
     std::size_t open = 0;  // bytes of the last block's cut sequence (0, 1 or 2)
@@ -76,22 +100,21 @@ std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
         const auto x2 = Ops::Loadu(src + i + 2);  // and the one after that
         // Lead bytes E3..EF, with EA only for U+AC00..U+AFFF (second byte B0..BF) and ED only
         // for U+D000..U+D7FF (second byte 80..9F; A0..BF would be a surrogate).
-        const Mask lead_ea = Ops::CmpEqMask8(x, Ops::Set1(static_cast<char>(0xEA)));
-        const Mask lead_ed = Ops::CmpEqMask8(x, Ops::Set1(static_cast<char>(0xED)));
-        const Mask second_high = InRange<Ops>(x1, 0xB0, 0x0F);
-        const Mask second_low = InRange<Ops>(x1, 0x80, 0x1F);
+        const Mask lead_ea = Ops::CmpEqMask8(x, ea);
+        const Mask lead_ed = Ops::CmpEqMask8(x, ed);
+        const Mask second_high = InRange<Ops>(x1, b0, span_b0);
+        const Mask second_low = InRange<Ops>(x1, x80, span_80);
         const Mask lead =
-            (InRange<Ops>(x, 0xE3, 0x0C) & ~(lead_ea & ~second_high) & ~(lead_ed & ~second_low)) &
+            (InRange<Ops>(x, e3, span_e3) & ~(lead_ea & ~second_high) & ~(lead_ed & ~second_low)) &
             kAll;
-        const Mask cont = ContinuationBytes<Ops>(x);
+        const Mask cont = ContinuationBytes<Ops>(k, x);
         const Mask ascii = ~Ops::MoveMask8(x) & kAll;
         // Full-width capitals U+FF21..U+FF3A: EF BC A1..BA.
-        const Mask capital = Ops::CmpEqMask8(x, Ops::Set1(static_cast<char>(0xEF))) &
-                             Ops::CmpEqMask8(x1, Ops::Set1(static_cast<char>(0xBC))) &
-                             InRange<Ops>(x2, 0xA1, 0xBA - 0xA1);
+        const Mask capital =
+            Ops::CmpEqMask8(x, ef) & Ops::CmpEqMask8(x1, bc) & InRange<Ops>(x2, a1, span_a1);
         const Mask want_cont = (((lead << 1) | (lead << 2)) & kAll) | carry;
         if ((ascii | lead | cont) != kAll || cont != want_cont || (lead & capital) != 0) break;
-        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(x));
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(k, x));
         const Mask top = lead >> (B - 2);  // leads in the last two bytes
         carry = (top & 2) != 0 ? 3 : top;  // lead at B - 1: two bytes on; at B - 2: one
         open = (top & 2) != 0 ? 1 : top != 0 ? 2 : 0;
@@ -148,6 +171,11 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     constexpr std::size_t B = Ops::kBytes;
     constexpr Mask kAll = Ops::kAllBytes;
     const auto* s = reinterpret_cast<const unsigned char*>(src);
+    const LowerConstants<Ops> k;
+    const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
+    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F),
+              pair_bits = Ops::Set1(static_cast<char>(0xFE));
+    const Vec seven = Ops::Set1(7), four = Ops::Set1(4);
     std::size_t i = 0;
     Mask carry = 0;           // 1 when the last block's last byte began a sequence
     Vec spill = Ops::Zero();  // its last byte: that sequence's mapped second byte
@@ -156,26 +184,22 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     while (i + B + 1 <= n) {
         const Vec x = Ops::Loadu(src + i);
         const Vec x1 = Ops::Loadu(src + i + 1);  // the byte after each one
-        const Vec from_c2 = Ops::Sub8(x, Ops::Set1(static_cast<char>(0xC2)));
-        const Vec lead_v =
-            Ops::CmpEq8(Ops::MinU8(from_c2, Ops::Set1(0xDF - 0xC2)), from_c2);  // C2..DF
+        const Vec from_c2 = Ops::Sub8(x, c2);
+        const Vec lead_v = Ops::CmpEq8(Ops::MinU8(from_c2, span_c2), from_c2);  // C2..DF
         const Mask lead = Ops::MoveMask8(lead_v);
-        const Mask cont = ContinuationBytes<Ops>(x);
+        const Mask cont = ContinuationBytes<Ops>(k, x);
         const Mask ascii = ~Ops::MoveMask8(x) & kAll;
         if ((ascii | lead | cont) != kAll || cont != (((lead << 1) & kAll) | carry)) break;
         // A sequence cut by the block's end must go on in the next one: its code point decides
         // final sigma here.
-        if (((lead & ~ContinuationBytes<Ops>(x1)) >> (B - 1)) != 0) break;
+        if (((lead & ~ContinuationBytes<Ops>(k, x1)) >> (B - 1)) != 0) break;
 
-        const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, Ops::Set1(1))),
-                                Ops::And(x1, Ops::Set1(0x3F)));
+        const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
         Vec second = Ops::Zero(), meta = Ops::Zero();
         for (Mask left = lead; left != 0;) {
             const unsigned pair = s[i + static_cast<std::size_t>(__builtin_ctzll(left))] & 0xFEu;
-            const Vec in_pair =
-                Ops::And(Ops::CmpEq8(Ops::And(x, Ops::Set1(static_cast<char>(0xFE))),
-                                     Ops::Set1(static_cast<char>(pair))),
-                         lead_v);
+            const Vec in_pair = Ops::And(
+                Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(pair))), lead_v);
             const std::size_t p = (pair - 0xC0) >> 1;
             second = Ops::Blend8(second, Ops::Lookup128(tables->cont[p], idx), in_pair);
             meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[p], idx), in_pair);
@@ -183,11 +207,11 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
         }
         if ((Ops::MoveMask8(Ops::template Slli16<1>(meta)) & lead) != 0) break;  // stop
 
-        const Vec first = Ops::Add8(x, Ops::Sub8(Ops::And(meta, Ops::Set1(7)), Ops::Set1(4)));
+        const Vec first = Ops::Add8(x, Ops::Sub8(Ops::And(meta, seven), four));
         const Vec second_at_lead = Ops::And(second, lead_v);
         const Vec two = Ops::Or(Ops::And(first, lead_v), Ops::ShiftInByte(second_at_lead, spill));
 
-        const Vec out = Ops::Blend8(LowerAsciiBytes<Ops>(x), two, x);
+        const Vec out = Ops::Blend8(LowerAsciiBytes<Ops>(k, x), two, x);
         const Mask sigma = Ops::MoveMask8(Ops::template Slli16<2>(meta)) & lead;
         if (sigma == 0) {
             Ops::Storeu(dst + i, out);

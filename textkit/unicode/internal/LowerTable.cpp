@@ -121,40 +121,45 @@ std::shared_ptr<const LowerTwoTables> KernelTwoByteTables(const std::vector<Lowe
 
 }  // namespace
 
-LowerTable LowerTable::FromIcu() {
-    LowerTable t;
-    t.index_.assign(kCodePoints >> kBlockBits, 0);
-    t.entries_.assign(kBlockSize, LowerEntry{0, 0, LowerEntry::kSame, 0});
-
+// Every code point that lower-casing changes gets its entry, in blocks of kBlockSize code
+// points; blocks with none share block 0, which says kSame. False when ICU's set is not as
+// expected.
+bool LowerTable::AddChangingCodePoints() {
+    index_.assign(kCodePoints >> kBlockBits, 0);
+    entries_.assign(kBlockSize, LowerEntry{0, 0, LowerEntry::kSame, 0});
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), &uset_close);
-    if (!set) return t;
+    if (!set) return false;
     uset_applyIntPropertyValue(set.get(), UCHAR_CHANGES_WHEN_LOWERCASED, 1, &err);
-    if (U_FAILURE(err)) return t;
-
+    if (U_FAILURE(err)) return false;
     const int32_t ranges = uset_getItemCount(set.get());
     for (int32_t r = 0; r < ranges; ++r) {
         UChar32 start = 0, end = 0;
         err = U_ZERO_ERROR;
         if (uset_getItem(set.get(), r, &start, &end, nullptr, 0, &err) != 0 || U_FAILURE(err)) {
-            return t;  // a string item, which this property never has
+            return false;  // a string item, which this property never has
         }
         for (UChar32 c = start; c <= end; ++c) {
             const auto cp = static_cast<std::uint32_t>(c);
-            std::uint16_t& block = t.index_[cp >> kBlockBits];
+            std::uint16_t& block = index_[cp >> kBlockBits];
             if (block == 0) {
-                if (t.entries_.size() / kBlockSize > 0xFFFF) return t;
-                block = static_cast<std::uint16_t>(t.entries_.size() / kBlockSize);
-                t.entries_.resize(t.entries_.size() + kBlockSize,
-                                  LowerEntry{0, 0, LowerEntry::kSame, 0});
+                if (entries_.size() / kBlockSize > 0xFFFF) return false;
+                block = static_cast<std::uint16_t>(entries_.size() / kBlockSize);
+                entries_.resize(entries_.size() + kBlockSize,
+                                LowerEntry{0, 0, LowerEntry::kSame, 0});
             }
-            t.entries_[(static_cast<std::size_t>(block) << kBlockBits) | (cp & (kBlockSize - 1))] =
+            entries_[(static_cast<std::size_t>(block) << kBlockBits) | (cp & (kBlockSize - 1))] =
                 ProbeCodePoint(c);
         }
     }
-    t.two_byte_.resize(0x800);
+    return true;
+}
+
+// U+0000..U+07FF in one flat array with their case properties, and the kernels' tables.
+void LowerTable::BuildTwoByte() {
+    two_byte_.resize(0x800);
     for (std::uint32_t cp = 0; cp < 0x800; ++cp) {
-        LowerEntry e = t.Lookup(cp);
+        LowerEntry e = Lookup(cp);
         if (e.kind == LowerEntry::kSame) {
             e.bytes = cp < 0x80 ? cp : (0xC0 | (cp >> 6)) | ((0x80 | (cp & 0x3F)) << 8);
             e.len = cp < 0x80 ? 1 : 2;
@@ -163,29 +168,41 @@ LowerTable LowerTable::FromIcu() {
             e.len = 0;
         }
         e.flags = 0;
-        if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED))
+        if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASED)) {
             e.flags |= LowerEntry::kCased;
+        }
         if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASE_IGNORABLE)) {
             e.flags |= LowerEntry::kIgnorable;
         }
-        t.two_byte_[cp] = e;
+        two_byte_[cp] = e;
     }
     // Capital sigma, when ICU maps it as the final-sigma rule says.
     bool ok_small = false, ok_final = false;
     if (IcuLower16(u"\u03A3", "", ok_small) == u"\u03C3" &&
         IcuLower16(u"A\u03A3", "", ok_final) == u"a\u03C2" && ok_small && ok_final) {
-        t.two_byte_[0x03A3].flags |= LowerEntry::kCapitalSigma;
+        two_byte_[0x03A3].flags |= LowerEntry::kCapitalSigma;
     }
-    t.two_byte_kernel_ = KernelTwoByteTables(t.two_byte_);
-    t.wide_ok_ = true;
+    two_byte_kernel_ = KernelTwoByteTables(two_byte_);
+}
+
+// True when lower-casing keeps every code point that the three-byte kernels pass through.
+bool LowerTable::WideBlocksUnchanged() const {
     for (const auto& [lo, hi] : {std::pair<std::uint32_t, std::uint32_t>{0x3000, 0x9FFF},
                                  {0xAC00, 0xD7FF},
                                  {0xE000, 0xFF20},
                                  {0xFF3B, 0xFFFF}}) {
         for (std::uint32_t cp = lo; cp <= hi; ++cp) {
-            if (t.Lookup(cp).kind != LowerEntry::kSame) t.wide_ok_ = false;
+            if (Lookup(cp).kind != LowerEntry::kSame) return false;
         }
     }
+    return true;
+}
+
+LowerTable LowerTable::FromIcu() {
+    LowerTable t;
+    if (!t.AddChangingCodePoints()) return t;
+    t.BuildTwoByte();
+    t.wide_ok_ = t.WideBlocksUnchanged();
     t.ok_ = true;
     return t;
 }

@@ -41,6 +41,10 @@ class LowerTable {
     static LowerTable FromIcu();
 
   private:
+    bool AddChangingCodePoints();
+    void BuildTwoByte();
+    bool WideBlocksUnchanged() const;
+
     std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
     std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
     std::vector<LowerEntry> two_byte_;  // 0x800 entries
