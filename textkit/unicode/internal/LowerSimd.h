@@ -149,16 +149,6 @@ inline int CasedBefore(const unsigned char* s, std::size_t at, const LowerTwoTab
     return -1;
 }
 
-// The low B bits of m in reverse order.
-template <std::size_t B, class Mask>
-Mask ReverseBits(Mask m) {
-    std::uint64_t x = __builtin_bswap64(static_cast<std::uint64_t>(m));
-    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
-    x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
-    x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
-    return static_cast<Mask>(x >> (64 - B));
-}
-
 // Blocks of ASCII and two-byte sequences, in steps of one register. Each lead byte L with its
 // continuation byte C indexes the tables of L's pair of lead bytes (one look-up per pair present
 // in the block, most often one); the mapped second byte moves one byte on, and the last
@@ -236,15 +226,15 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
             }
             // Adding a bit just after each cased code point carries it over the bytes that do
             // not decide, onto the next one that does: `cased_before` marks each code point
-            // that decides whose predecessor among them is cased. The same on the reversed
-            // masks looks the other way.
+            // that decides whose predecessor among them is cased.
             const Mask unknown = ~known & kAll;
             const Mask cased_before =
                 (unknown + (((cased << 1) & kAll) | static_cast<Mask>(cased_in))) & known & kAll;
-            const Mask rknown = ReverseBits<B>(known), rcased = ReverseBits<B>(cased);
-            const Mask cased_after =
-                ReverseBits<B>((((~rknown & kAll) + ((rcased << 1) & kAll)) & rknown) & kAll);
-            if ((sigma & cased_before & last_known) != 0) break;  // the text after would decide
+            // After a sigma (two bytes) the next code point that decides, within three bytes.
+            const Mask cased_after = (cased >> 2) | ((unknown >> 2) & (cased >> 3)) |
+                                     ((unknown >> 2) & (unknown >> 3) & (cased >> 4));
+            const Mask far = (unknown >> 2) & (unknown >> 3) & (unknown >> 4);
+            if ((sigma & cased_before & (far | last_known)) != 0) break;  // decided further on
             const Mask final_sigma = sigma & cased_before & ~cased_after;
             Ops::Storeu(dst + i, Ops::Xor(out, Ops::And(Ops::FromMask8((final_sigma << 1) & kAll),
                                                         Ops::Set1(0x01))));  // CF 83 -> CF 82
