@@ -38,8 +38,7 @@ typename Ops::Vec LowerAsciiBytes(const LowerConstants<Ops>& k, typename Ops::Ve
 // Bytes b with lo <= b <= lo + span (unsigned), as a mask; `lo` and `span` in every byte.
 template <class Ops>
 typename Ops::Mask InRange(typename Ops::Vec x, typename Ops::Vec lo, typename Ops::Vec span) {
-    const auto d = Ops::Sub8(x, lo);
-    return Ops::CmpEqMask8(Ops::MinU8(d, span), d);
+    return Ops::LeU8Mask(Ops::Sub8(x, lo), span);
 }
 
 template <class Ops>
@@ -86,8 +85,7 @@ std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
     const LowerConstants<Ops> k;
     const auto e3 = Ops::Set1(static_cast<char>(0xE3)), span_e3 = Ops::Set1(0x0C);
     const auto ea = Ops::Set1(static_cast<char>(0xEA)), ed = Ops::Set1(static_cast<char>(0xED));
-    const auto b0 = Ops::Set1(static_cast<char>(0xB0)), span_b0 = Ops::Set1(0x0F);
-    const auto x80 = Ops::Set1(static_cast<char>(0x80)), span_80 = Ops::Set1(0x1F);
+    const auto af = Ops::Set1(static_cast<char>(0xAF)), x9f = Ops::Set1(static_cast<char>(0x9F));
     const auto ef = Ops::Set1(static_cast<char>(0xEF)), bc = Ops::Set1(static_cast<char>(0xBC));
     const auto a1 = Ops::Set1(static_cast<char>(0xA1)), span_a1 = Ops::Set1(0xBA - 0xA1);
     std::size_t i = 0;
@@ -100,13 +98,9 @@ std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
         const auto x2 = Ops::Loadu(src + i + 2);  // and the one after that
         // Lead bytes E3..EF, with EA only for U+AC00..U+AFFF (second byte B0..BF) and ED only
         // for U+D000..U+D7FF (second byte 80..9F; A0..BF would be a surrogate).
-        const Mask lead_ea = Ops::CmpEqMask8(x, ea);
-        const Mask lead_ed = Ops::CmpEqMask8(x, ed);
-        const Mask second_high = InRange<Ops>(x1, b0, span_b0);
-        const Mask second_low = InRange<Ops>(x1, x80, span_80);
-        const Mask lead =
-            (InRange<Ops>(x, e3, span_e3) & ~(lead_ea & ~second_high) & ~(lead_ed & ~second_low)) &
-            kAll;
+        const Mask bad_ea = Ops::CmpEqMask8(x, ea) & Ops::LeU8Mask(x1, af);
+        const Mask bad_ed = Ops::CmpEqMask8(x, ed) & ~Ops::LeU8Mask(x1, x9f);
+        const Mask lead = InRange<Ops>(x, e3, span_e3) & ~bad_ea & ~bad_ed & kAll;
         const Mask cont = ContinuationBytes<Ops>(k, x);
         const Mask ascii = ~Ops::MoveMask8(x) & kAll;
         // Full-width capitals U+FF21..U+FF3A: EF BC A1..BA.
