@@ -163,6 +163,7 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     std::size_t i = 0;
     Mask carry = 0;           // 1 when the last block's last byte began a sequence
     Vec spill = Ops::Zero();  // its last byte: that sequence's mapped second byte
+    std::size_t guess = 0;    // the pair of lead bytes looked up first (0: C0 and C1)
     // Bounds: each step loads [i, i + B + 1) with i + B + 1 <= n and stores [i, i + B); table
     // indexes are below 128.
     while (i + B + 1 <= n) {
@@ -179,14 +180,19 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
         if (((lead & ~ContinuationBytes<Ops>(k, x1)) >> (B - 1)) != 0) break;
 
         const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
-        Vec second = Ops::Zero(), meta = Ops::Zero();
-        for (Mask left = lead; left != 0;) {
+        // The pair of lead bytes of the last block first: text in one script keeps to one or
+        // two pairs, and this look-up waits for no byte of the block.
+        Vec second = Ops::Lookup128(tables->cont[guess], idx);
+        Vec meta = Ops::Lookup128(tables->meta[guess], idx);
+        const Vec in_guess =
+            Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(0xC0 + 2 * guess)));
+        for (Mask left = lead & ~Ops::MoveMask8(in_guess); left != 0;) {
             const unsigned pair = s[i + static_cast<std::size_t>(__builtin_ctzll(left))] & 0xFEu;
             const Vec in_pair = Ops::And(
                 Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(pair))), lead_v);
-            const std::size_t p = (pair - 0xC0) >> 1;
-            second = Ops::Blend8(second, Ops::Lookup128(tables->cont[p], idx), in_pair);
-            meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[p], idx), in_pair);
+            guess = (pair - 0xC0) >> 1;
+            second = Ops::Blend8(second, Ops::Lookup128(tables->cont[guess], idx), in_pair);
+            meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[guess], idx), in_pair);
             left &= ~Ops::MoveMask8(in_pair);
         }
         if ((Ops::MoveMask8(Ops::template Slli16<1>(meta)) & lead) != 0) break;  // stop
