@@ -100,7 +100,7 @@ constexpr std::size_t kTailBytes = 160;
 std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table, bool wide_ok,
                        const unsigned char* s, std::size_t m, char* dst, bool& wide) {
     const auto* src = reinterpret_cast<const char*>(s);
-    std::size_t done = kernel.lower(src, m, dst);
+    std::size_t done = s[0] < 0x80 ? kernel.lower(src, m, dst) : 0;
     wide = false;
     if (done < m) {
         if (s[done] >= 0xE3) {
@@ -116,11 +116,13 @@ std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table, bool 
 // The same for the last m <= kTailBytes bytes of the text.
 std::size_t RunKernelsOnTail(const LowerKernel& kernel, const LowerTable& table, bool wide_ok,
                              const unsigned char* s, std::size_t m, char* dst, bool& wide) {
-    unsigned char in[2 * kTailBytes];
-    char out[2 * kTailBytes];
+    // Enough spaces for the widest kernel's two blocks and the bytes it reads past them.
+    constexpr std::size_t kPad = 2 * 64 + 2;
+    unsigned char in[kTailBytes + kPad];
+    char out[kTailBytes + kPad];
     std::memcpy(in, s, m);
-    std::memset(in + m, ' ', sizeof in - m);
-    const std::size_t done = RunKernels(kernel, table, wide_ok, in, sizeof in, out, wide);
+    std::memset(in + m, ' ', kPad);
+    const std::size_t done = RunKernels(kernel, table, wide_ok, in, m + kPad, out, wide);
     const std::size_t real = done < m ? done : m;
     std::memcpy(dst, out, real);
     return real;

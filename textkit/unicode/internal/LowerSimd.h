@@ -78,24 +78,28 @@ std::size_t LowerAsciiBlocks(const char* src, std::size_t n, char* dst) {
 // in steps of one register: a sequence cut by the end of a block is checked by the next one,
 // which knows from `carry` which of its first bytes continue it.
 template <class Ops>
-std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
+struct WideBlocks {
+    using Vec = typename Ops::Vec;
     using Mask = typename Ops::Mask;
-    constexpr std::size_t B = Ops::kBytes;
-    constexpr Mask kAll = Ops::kAllBytes;
+    static constexpr std::size_t B = Ops::kBytes;
+    static constexpr Mask kAll = Ops::kAllBytes;
+
     const LowerConstants<Ops> k;
-    const auto e3 = Ops::Set1(static_cast<char>(0xE3)), span_e3 = Ops::Set1(0x0C);
-    const auto ea = Ops::Set1(static_cast<char>(0xEA)), ed = Ops::Set1(static_cast<char>(0xED));
-    const auto af = Ops::Set1(static_cast<char>(0xAF)), x9f = Ops::Set1(static_cast<char>(0x9F));
-    const auto ef = Ops::Set1(static_cast<char>(0xEF)), bc = Ops::Set1(static_cast<char>(0xBC));
-    const auto a1 = Ops::Set1(static_cast<char>(0xA1)), span_a1 = Ops::Set1(0xBA - 0xA1);
-    std::size_t i = 0;
-    Mask carry = 0;        // continuation bytes at the start of this block
-    std::size_t open = 0;  // bytes of the last block's cut sequence (0, 1 or 2)
-    // Bounds: each step loads [i, i + B + 2) with i + B + 2 <= n and stores [i, i + B).
-    while (i + B + 2 <= n) {
-        const auto x = Ops::Loadu(src + i);
-        const auto x1 = Ops::Loadu(src + i + 1);  // the byte after each one
-        const auto x2 = Ops::Loadu(src + i + 2);  // and the one after that
+    const Vec e3 = Ops::Set1(static_cast<char>(0xE3)), span_e3 = Ops::Set1(0x0C);
+    const Vec ea = Ops::Set1(static_cast<char>(0xEA)), ed = Ops::Set1(static_cast<char>(0xED));
+    const Vec af = Ops::Set1(static_cast<char>(0xAF)), x9f = Ops::Set1(static_cast<char>(0x9F));
+    const Vec ef = Ops::Set1(static_cast<char>(0xEF)), bc = Ops::Set1(static_cast<char>(0xBC));
+    const Vec a1 = Ops::Set1(static_cast<char>(0xA1)), span_a1 = Ops::Set1(0xBA - 0xA1);
+
+    // The lead and continuation bytes of the block at p, and the bytes that rule it out
+    // whatever came before it. Reads p[0, B + 2).
+    struct Block {
+        Mask lead, cont, bad;
+    };
+    Block Classify(const char* p) const {
+        const Vec x = Ops::Loadu(p);
+        const Vec x1 = Ops::Loadu(p + 1);  // the byte after each one
+        const Vec x2 = Ops::Loadu(p + 2);  // and the one after that
         // Lead bytes E3..EF, with EA only for U+AC00..U+AFFF (second byte B0..BF) and ED only
         // for U+D000..U+D7FF (second byte 80..9F; A0..BF would be a surrogate).
         const Mask bad_ea = Ops::CmpEqMask8(x, ea) & Ops::LeU8Mask(x1, af);
@@ -106,16 +110,53 @@ std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
         // Full-width capitals U+FF21..U+FF3A: EF BC A1..BA.
         const Mask capital =
             Ops::CmpEqMask8(x, ef) & Ops::CmpEqMask8(x1, bc) & InRange<Ops>(x2, a1, span_a1);
-        const Mask want_cont = (((lead << 1) | (lead << 2)) & kAll) | carry;
-        if ((ascii | lead | cont) != kAll || cont != want_cont || (lead & capital) != 0) break;
-        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(k, x));
-        const Mask top = lead >> (B - 2);  // leads in the last two bytes
-        carry = (top & 2) != 0 ? 3 : top;  // lead at B - 1: two bytes on; at B - 2: one
-        open = (top & 2) != 0 ? 1 : top != 0 ? 2 : 0;
+        return {lead, cont, (~(ascii | lead | cont) & kAll) | (lead & capital)};
+    }
+    // The continuation bytes a block must have: two after each lead byte, and `carry`.
+    static Mask WantCont(Mask lead, Mask carry) {
+        return (((lead << 1) | (lead << 2)) & kAll) | carry;
+    }
+    // The continuation bytes at the start of the next block: a lead byte at B - 1 continues
+    // over two of them, one at B - 2 over one.
+    static Mask Carry(Mask lead) { return ((lead >> (B - 1)) * 3) | ((lead >> (B - 2)) & 1); }
+};
+
+template <class Ops>
+std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
+    using W = WideBlocks<Ops>;
+    using Mask = typename Ops::Mask;
+    constexpr std::size_t B = Ops::kBytes;
+    const W w;
+    std::size_t i = 0;
+    Mask carry = 0;      // continuation bytes at the start of this block
+    Mask last_lead = 0;  // lead bytes of the last block taken
+    // Two blocks a step while they last. Bounds: loads [i, i + 2B + 2) with i + 2B + 2 <= n,
+    // stores [i, i + 2B).
+    while (i + 2 * B + 2 <= n) {
+        const typename W::Block a = w.Classify(src + i), b = w.Classify(src + i + B);
+        const Mask carry_b = W::Carry(a.lead);
+        if ((a.bad | (a.cont ^ W::WantCont(a.lead, carry)) | b.bad |
+             (b.cont ^ W::WantCont(b.lead, carry_b))) != 0) {
+            break;  // the loop below takes what it can
+        }
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(w.k, Ops::Loadu(src + i)));
+        Ops::Storeu(dst + i + B, LowerAsciiBytes<Ops>(w.k, Ops::Loadu(src + i + B)));
+        last_lead = b.lead;
+        carry = W::Carry(b.lead);
+        i += 2 * B;
+    }
+    // Bounds: each step loads [i, i + B + 2) with i + B + 2 <= n and stores [i, i + B).
+    while (i + B + 2 <= n) {
+        const typename W::Block a = w.Classify(src + i);
+        if ((a.bad | (a.cont ^ W::WantCont(a.lead, carry))) != 0) break;
+        Ops::Storeu(dst + i, LowerAsciiBytes<Ops>(w.k, Ops::Loadu(src + i)));
+        last_lead = a.lead;
+        carry = W::Carry(a.lead);
         i += B;
     }
     // Stop at a code point boundary: the cut sequence is the caller's.
-    return i - open;
+    const Mask top = last_lead >> (B - 2);
+    return i - ((top & 2) != 0 ? 1 : top != 0 ? 2 : 0);
 }
 
 // The flags (kLowerTwo*) of the code point that starts at s[at]: an ASCII one by the rules the
