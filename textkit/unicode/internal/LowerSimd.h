@@ -55,7 +55,7 @@ typename Ops::Mask ContinuationBytes(const LowerConstants<Ops>& k, typename Ops:
 template <class Ops>
 std::size_t LowerAsciiBlocks(const char* src, std::size_t n, char* dst) {
     constexpr std::size_t B = Ops::kBytes;
-    const LowerConstants<Ops> k;
+    const LowerConstants<Ops> k{};
     std::size_t i = 0;
     // Bounds: each step loads and stores [i, i + 2B) with i + 2B <= n.
     for (; i + 2 * B <= n; i += 2 * B) {
@@ -84,7 +84,7 @@ struct WideBlocks {
     static constexpr std::size_t B = Ops::kBytes;
     static constexpr Mask kAll = Ops::kAllBytes;
 
-    const LowerConstants<Ops> k;
+    const LowerConstants<Ops> k{};
     const Vec e3 = Ops::Set1(static_cast<char>(0xE3)), span_e3 = Ops::Set1(0x0C);
     const Vec ea = Ops::Set1(static_cast<char>(0xEA)), ed = Ops::Set1(static_cast<char>(0xED));
     const Vec af = Ops::Set1(static_cast<char>(0xAF)), x9f = Ops::Set1(static_cast<char>(0x9F));
@@ -126,7 +126,7 @@ std::size_t LowerWideBlocks(const char* src, std::size_t n, char* dst) {
     using W = WideBlocks<Ops>;
     using Mask = typename Ops::Mask;
     constexpr std::size_t B = Ops::kBytes;
-    const W w;
+    const W w{};
     std::size_t i = 0;
     Mask carry = 0;      // continuation bytes at the start of this block
     Mask last_lead = 0;  // lead bytes of the last block taken
@@ -196,7 +196,7 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     constexpr std::size_t B = Ops::kBytes;
     constexpr Mask kAll = Ops::kAllBytes;
     const auto* s = reinterpret_cast<const unsigned char*>(src);
-    const LowerConstants<Ops> k;
+    const LowerConstants<Ops> k{};
     const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
     const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F),
               pair_bits = Ops::Set1(static_cast<char>(0xFE));
