@@ -271,7 +271,7 @@ struct Avx512Ops {
     static Vec Set1(char c) { return _mm512_set1_epi8(c); }
     static Vec Set1x16(std::int16_t w) { return _mm512_set1_epi16(w); }
     static Vec Set1x32(std::int32_t w) { return _mm512_set1_epi32(w); }
-    static Vec Repeat16(__m128i lane) { return _mm512_broadcast_i32x4(lane); }
+    static Vec Repeat16(__m128i lane) { return _mm512_maskz_broadcast_i32x4(0xFFFF, lane); }
 
     static Vec And(Vec a, Vec b) { return _mm512_and_si512(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
@@ -321,7 +321,7 @@ struct Avx512Ops {
     static Vec Madd16(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
 
     static Vec Broadcast16(const void* p) {
-        return _mm512_broadcast_i32x4(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+        return Repeat16(_mm_loadu_si128(static_cast<const __m128i*>(p)));
     }
     static Vec LanesFromHalves(Vec v) {
         return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7), v);
