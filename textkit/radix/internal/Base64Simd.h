@@ -118,10 +118,13 @@ void Base64StoreExact(unsigned char* out, typename Ops::Vec bytes) {
 }
 
 // The encode loop over the whole groups of in[p, n), p a multiple of 3, finishing with the
-// portable loop where no load fits. Lane k of a step takes 12 bytes from p + 12k.
+// portable loop where no load fits. Lane k of a step takes 12 bytes from p + 12k. Always
+// inlined: in a loop over short lines a call costs more than the code it saves.
 template <typename Ops>
-void Base64EncodeRun(const unsigned char* in, std::size_t p, std::size_t n, char* out,
-                     const Base64Consts<Ops>& c, const RadixAlphabet& alphabet) {
+[[gnu::always_inline]] inline void Base64EncodeRun(const unsigned char* in, std::size_t p,
+                                                   std::size_t n, char* out,
+                                                   const Base64Consts<Ops>& c,
+                                                   const RadixAlphabet& alphabet) {
     constexpr std::size_t S = Ops::kBytes / 16 * 12;  // bytes per step
     constexpr std::size_t C = Ops::kBytes;            // characters per step
     const std::size_t end = n / 3 * 3;
@@ -148,6 +151,20 @@ void Base64EncodeRun(const unsigned char* in, std::size_t p, std::size_t n, char
     } else {
         Base64EncodeScalar(in + p, end - p, o, alphabet);
     }
+}
+
+// The kernels' encodeLines64 at this width, the constants set up once for all lines.
+template <typename Ops>
+std::size_t Base64EncodeLinesSimd(const unsigned char* in, std::size_t n, char* out,
+                                  std::size_t lineBytes, const RadixAlphabet& alphabet) {
+    const Base64Consts<Ops> c(alphabet.base64);
+    const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
+    for (std::size_t l = 0; l < lines; ++l) {
+        char* line = out + l * (lineChars + 1);
+        Base64EncodeRun<Ops>(in + l * lineBytes, 0, lineBytes, line, c, alphabet);
+        line[lineChars] = '\n';
+    }
+    return lines * lineBytes;
 }
 
 // The decode loop over the groups of in[i, n), with the contract of the kernels' decode64; i is
