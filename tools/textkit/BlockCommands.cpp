@@ -65,6 +65,22 @@ int RunCodec(const Args& args, Encoding encoding) {
     const std::size_t width = w ? ParseWidth(*w) : kDefaultWidth;
     InputFile in(InputOperand(args));
 
+    if (!args.Has("decode") && encoding == Encoding::Base64 && width == kDefaultWidth) {
+        // The Base64 text codec writes 76-character lines itself, in one pass, which is
+        // faster than cutting its text into lines afterwards; the bytes are the same.
+        Base64StreamEncoder encoder(true);
+        std::string out;
+        bool wroteAny = false;
+        ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
+            encoder.Update(d, n, o);
+            wroteAny = wroteAny || !o->empty();
+            return true;
+        });
+        encoder.Finish(&out);
+        if (wroteAny || !out.empty()) out.push_back('\n');
+        Output::Write(out);
+        return kExitOk;
+    }
     if (!args.Has("decode")) {
         BlockStreamEncoder encoder(encoding, width);
         std::string out;

@@ -52,9 +52,21 @@ void BlockStreamEncoder::Emit(const char* text, std::size_t size, std::string* o
     // Every full line ends with a line feed; the last one gets its line feed from Finish if
     // it is not full.
     char* dst = Grow(out, size + (column_ + size) / width_);
+    // The rest of a line begun before.
+    if (column_ > 0) {
+        const std::size_t take = std::min(size, width_ - column_);
+        std::memcpy(dst, text, take);
+        dst += take;
+        text += take;
+        size -= take;
+        column_ += take;
+        if (column_ < width_) return;
+        *dst++ = '\n';
+        column_ = 0;
+    }
     // Whole lines of 16 characters or more are copied inline, 16 bytes at a time (the last
     // 16 overlapping), which spares a call per line.
-    if (column_ == 0 && width_ >= 16) {
+    if (width_ >= 16) {
         while (size >= width_) {
             for (std::size_t c = 0; c + 16 <= width_; c += 16) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c),
