@@ -38,13 +38,13 @@ std::u16string IcuLower16(const std::u16string& src, const char* localeId, bool&
 // code points above U+10FFFF or truncated sequences).
 bool IsWellFormedUtf8(std::string_view text);
 
-// The reference: strict UTF-8 to UTF-16 conversion, u_strToLower with `localeId` and
+// The plain route: strict UTF-8 to UTF-16 conversion, u_strToLower with `localeId` and
 // conversion back, on the whole text with explicit lengths (NUL bytes included). Returns the
 // input unchanged when it is ill-formed or when ICU reports a failure.
 // REQUIRES: localeId != nullptr ("" is the root locale)
 // Texts too long for ICU's int32_t counts are cut into pieces where no case-mapping context
 // reaches across the cut (see LowerCut.h). The one text that cannot be cut comes back
-// unchanged: one with a run of more than 256 MiB of combining marks under a locale whose rules
+// unchanged: one with a run of more than 512 MiB of combining marks under a locale whose rules
 // look across combining marks (Turkish, Azeri, Lithuanian).
 std::string LowerWithIcu(std::string_view text, const char* localeId);
 
