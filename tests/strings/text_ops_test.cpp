@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <map>
@@ -277,6 +278,27 @@ TEST(PrefixSuffixContains, Cases) {
         EXPECT_EQ(StringUtils::beginsWith(c.s, c.part), c.begins);
         EXPECT_EQ(StringUtils::endsWith(c.s, c.part), c.ends);
         EXPECT_EQ(StringUtils::contains(c.s, c.part), c.contains);
+    }
+}
+
+// Needles with a rare first byte are looked for with memchr first; a text full of that byte
+// makes the scan give up and the search kernel take over from where it stopped.
+TEST(PrefixSuffixContains, RareFirstByteAgainstFind) {
+    std::mt19937 rng(13);
+    for (const std::string part : {"${user}", "$", "<p>", "&amp;"}) {
+        for (std::size_t n : {0u, 1u, 7u, 63u, 64u, 65u, 200u, 5000u}) {
+            for (const char* fill : {"ab ", "$<&a", "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$x"}) {
+                std::string s(n, ' ');
+                for (char& c : s) c = fill[rng() % std::strlen(fill)];
+                for (std::size_t at : {n, std::size_t{0}, n / 2, n - std::min(n, part.size())}) {
+                    std::string t = s;
+                    if (at < n) t.replace(at, std::min(part.size(), n - at), part);
+                    SCOPED_TRACE(part + " / " + std::to_string(n) + " / " + fill + " / " +
+                                 std::to_string(at));
+                    EXPECT_EQ(StringUtils::contains(t, part), t.find(part) != t.npos);
+                }
+            }
+        }
     }
 }
 

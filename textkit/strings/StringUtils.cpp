@@ -336,32 +336,59 @@ bool StringUtils::endsWith(const std::string& s, const std::string& suffix) {
                                         suffix.size());
 }
 
+namespace textkit::internal {
+namespace {
+
+// contains, from start position `from` on, with the search kernel. Kept out of line, so that a
+// call the rare-byte scan settles does not set up the registers and stack this path needs.
+[[gnu::noinline]] bool ContainsWithKernel(const std::string& s, const std::string& part,
+                                          std::size_t from) {
+    const std::size_t n = s.size(), m = part.size();
+    const FindFn find = ActiveSearchKernel().find;
+    if (n - from - m < kShortSearch) {
+        const SearchNeedle ends{part.data(), m, 0, m - 1, false};
+        return find(s.data() + from, n - from, ends) != kNotFound;
+    }
+    // Built in place (not assigned over another needle), so that the kernel's loads of its
+    // fields are forwarded from the stores that wrote them.
+    const SearchNeedle planned = MakeSearchNeedle(part.data(), m);
+    return find(s.data() + from, n - from, planned) != kNotFound;
+}
+
+// contains, from start position `from` on, where the needle's first byte is rare: memchr
+// looks for it alone, and the kernel takes over only if it turns out common in this text.
+[[gnu::noinline]] bool ContainsByRareFirstByte(const std::string& s, const std::string& part,
+                                               std::size_t from) {
+    const std::size_t m = part.size(), starts = s.size() - m + 1;
+    const SearchNeedle needle{part.data(), m, 0, m - 1, true};
+    bool found = false;
+    ScanRareByte(s.data(), starts, needle, &from, [&](std::size_t) {
+        found = true;
+        return starts;
+    });
+    if (found || from == starts) return found;
+    return ContainsWithKernel(s, part, from);
+}
+
+}  // namespace
+}  // namespace textkit::internal
+
 bool StringUtils::contains(const std::string& s, const std::string& part) {
     using namespace textkit::internal;
     const std::size_t n = s.size(), m = part.size();
     if (m == 0) return true;
     if (m > n) return false;
-    // First the first and the last byte. When the first is rare, memchr looks for it alone,
-    // which settles most calls; the search takes the needle's rarest bytes only when it has to
-    // go on over a text long enough for the choice to pay.
-    const SearchNeedle needle{part.data(), m, 0, m - 1,
-                              ByteCommonness(part[0]) <= kScanAloneCommonness};
-    std::size_t from = 0;
-    if (needle.scanRareByte && m <= kLongNeedle) {
-        const std::size_t starts = n - m + 1;
-        bool found = false;
-        ScanRareByte(s.data(), starts, needle, &from, [&](std::size_t) {
-            found = true;
-            return starts;
-        });
-        if (found || from == starts) return found;
+    // A needle whose first byte is rare (templates and markup: "${", "{{", "<", "&") is looked
+    // for with memchr at once; a text without that byte, the common case, then costs one call.
+    // The search takes the needle's rarest bytes only when it has to go on over a text long
+    // enough for the choice to pay.
+    if (ByteCommonness(part[0]) <= kScanAloneCommonness && m <= kLongNeedle) {
+        const void* hit = std::memchr(s.data(), part[0], n - m + 1);
+        if (hit == nullptr) return false;
+        return ContainsByRareFirstByte(
+            s, part, static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()));
     }
-    const FindFn find = ActiveSearchKernel().find;
-    if (n - from - m < kShortSearch) return find(s.data() + from, n - from, needle) != kNotFound;
-    // Built in place (not assigned over `needle`), so that the kernel's loads of its fields
-    // are forwarded from the stores that wrote them.
-    const SearchNeedle planned = MakeSearchNeedle(part.data(), m);
-    return find(s.data() + from, n - from, planned) != kNotFound;
+    return ContainsWithKernel(s, part, 0);
 }
 
 std::string StringUtils::replace(const std::string& s, char from, char to) {
