@@ -11,10 +11,14 @@
 //
 // Decoding looks each character up in a 128-entry table of values (vpermi2b); a byte outside
 // the alphabet has bit 7 set in either the character or its value. Two multiply-adds pack the
-// 6-bit values into 24-bit groups and a vpermb puts the 48 bytes together.
+// 6-bit values into 24-bit groups and a vpermb puts the 48 bytes together (four vectors at a
+// time: three vpermt2b make their 192 bytes as three whole stores). A long decode starts with
+// one short vector, so that its wide loads are aligned and none splits a cache line.
 //
-// Short inputs and the tails use masked loads and stores, which touch no byte outside the
-// mask, so every loop reads and writes only inside the ranges of its contract.
+// Short inputs use masked loads and stores, which touch no byte outside the mask; the last
+// vector of a longer input is a whole load that ends with it, redoing groups already done. So
+// every loop reads and writes only inside the ranges of its contract.
+
 // GCC 12 warns about the deliberately undefined vectors inside the AVX-512 intrinsics.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
