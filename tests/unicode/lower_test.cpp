@@ -602,6 +602,39 @@ TEST_P(LowerKernelTest, SigmaInBlocksMatchesReference) {
     }
 }
 
+// Wide text up to the end of the text, where the kernel is run again over the last bytes it
+// has done: one code point it must stop at (or ill-formed bytes) at every place near the end,
+// after wide text of every length around two blocks, on exact-size buffers.
+TEST_P(LowerKernelTest, WideTextEndsMatchReference) {
+    const std::string cjk = "\xE4\xB8\xAD", comma = "\xEF\xBC\x8C";
+    const std::string odd[] = {
+        "",                  // none: the text is wide to its end
+        "\xEF\xBC\xA1",      // full-width capital
+        "Q",                 // ASCII capital
+        "\xD0\x96",          // two-byte capital
+        "\xCE\xA3",          // capital sigma (needs context)
+        "\xF0\x90\x90\x80",  // four-byte capital
+        "\xCC\x81",          // combining mark
+        "\xFF",              // ill-formed
+        "\xE4\xB8",          // truncated sequence
+    };
+    for (std::size_t units = 20; units < 60; ++units) {
+        std::string wide;
+        for (std::size_t k = 0; k < units; ++k) wide += k % 7 == 6 ? comma : k % 5 == 4 ? "a" : cjk;
+        for (const std::string& o : odd) {
+            for (std::size_t back = 0; back <= 90 && back <= wide.size(); ++back) {
+                std::string text = wide;
+                text.insert(text.size() - back, o);
+                const auto exact = ExactCopy(text);
+                const std::string got =
+                    LowerWith(GetParam(), std::string_view(exact.get(), text.size()), "");
+                const std::string want = IsWellFormedUtf8(text) ? Oracle(text, "") : text;
+                ASSERT_EQ(got, want) << Hex(text);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, LowerKernelTest, ::testing::ValuesIn(kLowerKernels),
                          [](const ::testing::TestParamInfo<LowerKernel>& param_info) {
                              return std::string(param_info.param.name);

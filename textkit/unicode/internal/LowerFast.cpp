@@ -128,6 +128,28 @@ std::size_t RunKernelsOnTail(const LowerKernel& kernel, const LowerTable& table,
     return real;
 }
 
+// Wide text that reaches the end of the text: the kernel stops a block or so short of the end,
+// as it reads a little past each block. Run it once more over the last kOverlapBytes, from a
+// code point boundary inside what it has done (output and input offsets agree there, and the
+// bytes done again come out the same), so that at most a few bytes are left; returns the new
+// number of bytes done. `done` is a code point boundary of s[0, m).
+constexpr std::size_t kOverlapBytes = 2 * 32 + 2;
+
+std::size_t RunWideToEnd(const LowerKernel& kernel, const unsigned char* s, std::size_t m,
+                         std::size_t done, char* dst) {
+    if (m < kOverlapBytes + 4 || m - done < 4) return done;
+    std::size_t q = m - kOverlapBytes;
+    while (q > 0 && (s[q] & 0xC0) == 0x80) --q;
+    if (q > done) return done;
+    const auto* src = reinterpret_cast<const char*>(s);
+    const std::size_t end = q + kernel.lower_wide(src + q, m - q, dst + q);
+    return end > done ? end : done;
+}
+
+// Up to this many bytes at the end of the text are mapped one code point at a time rather than
+// through the padded copy.
+constexpr std::size_t kScalarTailBytes = 8;
+
 }  // namespace
 
 LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, const char* localeId,
@@ -144,7 +166,11 @@ LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, cons
         const std::size_t m = left < room ? left : room;
         bool wide = false;
         std::size_t done = RunKernels(kernel, table, wide_ok, s + at.in, m, dst + at.out, wide);
-        if (m == left && done < m && m - done <= kTailBytes) {
+        if (m == left && wide && wide_ok && done < m && m - done <= kTailBytes) {
+            done = RunWideToEnd(kernel, s + at.in, m, done, dst + at.out);
+        }
+        const bool scalar_tail = m == left && m - done <= kScalarTailBytes;
+        if (m == left && !scalar_tail && m - done <= kTailBytes) {
             done += RunKernelsOnTail(kernel, table, wide_ok, s + at.in + done, m - done,
                                      dst + at.out + done, wide);
         }
@@ -157,7 +183,7 @@ LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, cons
             // text at a block with a code point that needs context or changes length.
             stretch = wide ? 1 : kMinStretch;
         }
-        const std::size_t stop = n - at.in < stretch ? n : at.in + stretch;
+        const std::size_t stop = scalar_tail || n - at.in < stretch ? n : at.in + stretch;
         while (at.in < stop) {
             const StretchEnd end = MapStretch(view, s, n, stop, dst, cap, at);
             if (end.stop == LowerStop::kDone) break;
