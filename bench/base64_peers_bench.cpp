@@ -5,7 +5,8 @@
 // counts the bytes of binary data. Each row checks its output once before it is timed.
 //
 // base64_bench has every row; blockcodec_bench the plain ones at its own sizes, beside the
-// strict codecs. The rows exist only when the build is given the peers
+// strict codecs, counting (as that binary does) the bytes of the text for decoding. The rows exist
+// only when the build is given the peers
 // (-DTEXTKIT_BENCH_PEERS_DIR=<prefix>), and a row whose implementation this CPU cannot run is not
 // registered.
 #if defined(TEXTKIT_HAVE_SIMDUTF) || defined(TEXTKIT_HAVE_AKLOMP_BASE64)
@@ -38,6 +39,12 @@ constexpr bool kWrapped = false;
 #else
 constexpr bool kWrapped = true;
 #endif
+// Throughput of a decode: the bytes of binary data, or those of the text it reads.
+#if defined(TEXTKIT_BENCH_PEERS_COUNT_TEXT)
+constexpr bool kCountText = true;
+#else
+constexpr bool kCountText = false;
+#endif
 
 enum class Text { kPlain, kLf, kCrLf };
 
@@ -49,6 +56,11 @@ std::string EncodedText(const std::string& bytes, Text text) {
 
 void Count(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void CountDecoded(benchmark::State& state, const std::string& text) {
+    const auto bytes = kCountText ? static_cast<std::int64_t>(text.size()) : state.range(0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
 #if defined(TEXTKIT_HAVE_SIMDUTF)
@@ -91,7 +103,7 @@ void BM_simdutf_Decode(benchmark::State& state, const simdutf::implementation* i
         benchmark::DoNotOptimize(decode());
         benchmark::ClobberMemory();
     }
-    Count(state);
+    CountDecoded(state, in);
 }
 
 void RegisterSimdutf() {
@@ -152,7 +164,7 @@ void BM_aklomp_Decode(benchmark::State& state, int flags) {
         benchmark::DoNotOptimize(base64_decode(in.data(), in.size(), out.data(), &n, flags));
         benchmark::ClobberMemory();
     }
-    Count(state);
+    CountDecoded(state, in);
 }
 
 void RegisterAklomp() {

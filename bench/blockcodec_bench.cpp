@@ -1,6 +1,6 @@
-// The strict block codecs at 4 KiB and 1 MiB of data: the public raw-buffer and string calls for
-// every encoding, each kernel of the Base16 and Base32 families, and beside them the memcpy
-// baseline, the tolerant Base64 codec, StringUtils' hexadecimal text, Abseil and OpenSSL.
+// The strict block codecs from 64 bytes to 16 MiB of data: the public raw-buffer and string calls
+// for every encoding, each kernel at 1 MiB, and beside them the memcpy baseline, the tolerant
+// Base64 codec, StringUtils' hexadecimal text, Abseil, OpenSSL and the SIMD Base64 peers.
 // Throughput counts the bytes of the input: the data for encoding, the text for decoding.
 #include <string>
 #include <vector>
@@ -228,7 +228,7 @@ void Register() {
     // The calls that return or fill strings, beside the raw-buffer calls and the tolerant codec,
     // also at the size of a small message and of a large blob.
     const auto stringSizes = [](benchmark::internal::Benchmark* b) {
-        b->Arg(64)->Arg(kKiB)->Arg(4 * kKiB)->Arg(kMiB)->Arg(16 * kMiB);
+        b->Arg(64)->Arg(kKiB)->Arg(4 * kKiB)->Arg(64 * kKiB)->Arg(kMiB)->Arg(16 * kMiB);
     };
     benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Apply(stringSizes);
     for (Encoding e : {Encoding::Base64, Encoding::Base64Url, Encoding::Base32, Encoding::Base32Hex,
