@@ -316,6 +316,42 @@ TEST_P(CompactKernelTest, FromHexStringWithWhitespaceAnywhere) {
     }
 }
 
+// A byte that is neither a digit nor whitespace anywhere, in texts of both digit parities:
+// the text comes back unchanged, and a kernel that would drop the byte reports it. Then long
+// texts (an unspaced run first, then spaced chunks) with the byte at the chunk edges and last.
+TEST_P(CompactKernelTest, BadByteAnywhere) {
+    const char kBad[] = {'\0', '\v', '\f', '\x1f', '!', '/', ':', 'g', 'G', '\x7f', '\x80', '\xff'};
+    for (std::size_t len : {150u, 151u}) {
+        const std::string text = Spaced(len, 3);
+        for (std::size_t at = 0; at < len; ++at) {
+            for (char bad : kBad) {
+                std::string t = text;
+                t[at] = bad;
+                if (static_cast<unsigned char>(bad) <= ' ') {
+                    const auto src = test::ExactCopy(t);
+                    auto dst = std::make_unique<char[]>(len);
+                    ASSERT_EQ(kernel().compact(src.get(), len, dst.get()), kCompactBadByte)
+                        << at << " / " << int{bad};
+                }
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference("0x" + t));
+            }
+        }
+    }
+    for (std::size_t odd : {0u, 1u}) {
+        const std::string text = Spaced(5000 + odd, 1000000) + Spaced(3 * 4096, 3);
+        for (std::size_t at :
+             {std::size_t{4094}, std::size_t{5000}, std::size_t{5001}, std::size_t{5000 + 4095},
+              std::size_t{5000 + 4096}, std::size_t{5000 + 8193}, text.size() - 1}) {
+            for (char bad : {'\v', 'x'}) {
+                std::string t = "0x" + text;
+                t[2 + at] = bad;
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(t));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference("0x" + text));
+    }
+}
+
 std::string CompactKernelName(const ::testing::TestParamInfo<std::size_t>& info) {
     return kCompactKernels[info.param].name;
 }

@@ -1,6 +1,7 @@
 // Conversion between bytes and "0x" hexadecimal text. The kernels do the runs of whole blocks;
 // this file does the prefix, the tails, the whitespace and the phase of an odd digit count.
 #include <climits>
+#include <cstring>
 
 #include "textkit/radix/internal/HexTables.h"
 #include "textkit/radix/internal/RadixAlphabets.h"
@@ -82,6 +83,52 @@ std::size_t DecodeSpaced(const RadixKernel& kernel, const CompactKernel& compact
     return o;
 }
 
+// What a reading of the text as if its digit count were even found.
+enum class EvenReading { kDecoded, kBadByte, kOddCount };
+
+// Digits the kernel leaves at the end of a chunk (fewer than a few of its blocks) wait for the
+// next chunk rather than go through the portable loop; more than this are decoded at once.
+constexpr std::size_t kCarryLimit = 256;
+
+// Checks and decodes text[0, n) in one pass, reading it as if its digit count were even: the
+// kernel's digit blocks from the start straight from the text, then the rest a chunk at a time
+// through the whitespace removal, which checks the bytes it drops (the digit kernels stop at a
+// byte that is not a digit). *written gets the number of bytes at dst (at most n / 2) when the
+// text is good; an odd count only shows at the end, when the last digit has no partner.
+EvenReading ReadAsEven(const RadixKernel& kernel, const CompactKernel& compact, const char* text,
+                       std::size_t n, unsigned char* dst, std::size_t* written) {
+    std::size_t i = kernel.decode16(text, n, dst, kHexAlphabet);
+    std::size_t o = i / 2, carry = 0;
+    char digits[kCarryLimit + kCompactChunk];
+    for (; i < n; i += kCompactChunk) {
+        const std::size_t len = n - i < kCompactChunk ? n - i : kCompactChunk;
+        const std::size_t kept = compact.compact(text + i, len, digits + carry);
+        if (kept == kCompactBadByte) return EvenReading::kBadByte;
+        const std::size_t k = carry + kept;
+        // Writes within dst[o, o + k / 2): the digits in the buffer have not been decoded yet.
+        std::size_t done = kernel.decode16(digits, k, dst + o, kHexAlphabet);
+        if (k - done > kCarryLimit) {
+            const std::size_t even = (k - done) / 2 * 2;
+            if (Base16DecodeScalar(digits + done, even, dst + o + done / 2, kHexAlphabet) != even) {
+                return EvenReading::kBadByte;
+            }
+            done += even;
+        }
+        o += done / 2;
+        carry = k - done;
+        std::memmove(digits, digits + done, carry);
+    }
+    const std::size_t even = carry / 2 * 2;
+    if (Base16DecodeScalar(digits, even, dst + o, kHexAlphabet) != even) {
+        return EvenReading::kBadByte;
+    }
+    o += even / 2;
+    *written = o;
+    if (carry == even) return EvenReading::kDecoded;
+    return kHexValue[static_cast<unsigned char>(digits[even])] < 16 ? EvenReading::kOddCount
+                                                                    : EvenReading::kBadByte;
+}
+
 }  // namespace
 
 std::string ToHexStringWith(const RadixKernel& kernel, const std::string& s) {
@@ -108,14 +155,23 @@ bool IsHexStringWith(const RadixKernel& kernel, const std::string& s, std::size_
 
 std::string FromHexStringWith(const RadixKernel& kernel, const CompactKernel& compact,
                               const std::string& s) {
-    std::size_t count = 0;
-    if (!IsHexStringWith(kernel, s, &count)) return s;
+    if (!HasHexPrefix(s)) return s;
     const char* text = s.data() + 2;
     const std::size_t n = s.size() - 2;
-    // An odd count reads as if a "0" stood before the first digit, so the size is exact.
-    const std::size_t size = count / 2 + count % 2;
-    return MakeString(size, [&](char* out) {
-        auto* dst = reinterpret_cast<unsigned char*>(out);
+    // Most texts have an even count: one pass checks and decodes them.
+    EvenReading reading = EvenReading::kDecoded;
+    std::size_t pairs = 0;
+    std::string out = MakeString(n / 2, [&](char* data) {
+        reading =
+            ReadAsEven(kernel, compact, text, n, reinterpret_cast<unsigned char*>(data), &pairs);
+        return reading == EvenReading::kDecoded ? pairs : 0;
+    });
+    if (reading == EvenReading::kDecoded) return out;
+    if (reading == EvenReading::kBadByte) return s;
+    // An odd count, now known, reads as if a "0" stood before the first digit.
+    const std::size_t count = 2 * pairs + 1;
+    return MakeString(pairs + 1, [&](char* data) {
+        auto* dst = reinterpret_cast<unsigned char*>(data);
         return count == n ? DecodeUnspaced(kernel, text, n, dst)
                           : DecodeSpaced(kernel, compact, text, n, count, dst);
     });
