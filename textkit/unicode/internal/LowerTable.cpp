@@ -83,8 +83,8 @@ LowerEntry ProbeCodePoint(UChar32 c) {
 // The two-byte kernels' tables (see LowerKernelFns.h) from the table's entries. The kernels
 // decide final sigma with ASCII letters as the cased ASCII code points and ' . : ^ ` as the
 // case-ignorable ones; if ICU says otherwise, capital sigma stops them.
-std::shared_ptr<const LowerTwoTables> KernelTwoByteTables(const std::vector<LowerEntry>& two_byte) {
-    auto t = std::make_shared<LowerTwoTables>();
+std::unique_ptr<const LowerTwoTables> KernelTwoByteTables(const std::vector<LowerEntry>& two_byte) {
+    auto t = std::make_unique<LowerTwoTables>();
     bool ascii_as_assumed = true;
     for (std::uint32_t cp = 0; cp < 0x80; ++cp) {
         const LowerEntry& e = two_byte[cp];

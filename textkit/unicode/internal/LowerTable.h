@@ -48,7 +48,7 @@ class LowerTable {
     std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
     std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
     std::vector<LowerEntry> two_byte_;  // 0x800 entries
-    std::shared_ptr<const LowerTwoTables> two_byte_kernel_;
+    std::unique_ptr<const LowerTwoTables> two_byte_kernel_;
     bool ok_ = false;
     bool wide_ok_ = false;
 };
