@@ -286,7 +286,8 @@ TEST(PrefixSuffixContains, Cases) {
 TEST(PrefixSuffixContains, RareFirstByteAgainstFind) {
     std::mt19937 rng(13);
     for (const std::string part : {"${user}", "$", "<p>", "&amp;"}) {
-        for (std::size_t n : {0u, 1u, 7u, 63u, 64u, 65u, 200u, 5000u}) {
+        for (std::size_t n : {0u,  1u,  7u,  16u, 17u, 21u, 22u, 23u, 31u, 32u,  33u,
+                              47u, 48u, 49u, 63u, 64u, 65u, 69u, 70u, 71u, 200u, 5000u}) {
             for (const char* fill : {"ab ", "$<&a", "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$x"}) {
                 std::string s(n, ' ');
                 for (char& c : s) c = fill[rng() % std::strlen(fill)];

@@ -89,6 +89,35 @@ std::size_t CountByte(const char* p, std::size_t n, char c) {
     return count;
 }
 
+// The position of the first byte equal to `c` in p[0, n), or kNotFound. Texts of 16 to 64
+// bytes are scanned inline, which costs less than the call to memchr at these sizes.
+inline std::size_t FindByte(const char* p, std::size_t n, char c) {
+#if defined(__SSE2__)
+    if (n >= 16 && n <= 64) {
+        const __m128i needle = _mm_set1_epi8(c);
+        auto mask16 = [&](std::size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle)));
+        };
+        std::size_t i = 0;
+        // Reads p[i, i + 16): in bounds while i + 16 <= n.
+        for (; i + 16 <= n; i += 16) {
+            if (const unsigned mask = mask16(i); mask != 0) {
+                return i + static_cast<std::size_t>(__builtin_ctz(mask));
+            }
+        }
+        if (i == n) return textkit::internal::kNotFound;
+        // The last 16 bytes, p[n - 16, n), without the positions before i.
+        const unsigned mask = mask16(n - 16) >> (i - (n - 16));
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask))
+                         : textkit::internal::kNotFound;
+    }
+#endif
+    const void* hit = std::memchr(p, c, n);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - p)
+                          : textkit::internal::kNotFound;
+}
+
 // Calls visit(position) for each byte equal to `c` in p[0, n), in order.
 template <typename Visit>
 inline void ForEachByte(const char* p, std::size_t n, char c, Visit&& visit) {
@@ -379,14 +408,12 @@ bool StringUtils::contains(const std::string& s, const std::string& part) {
     if (m == 0) return true;
     if (m > n) return false;
     // A needle whose first byte is rare (templates and markup: "${", "{{", "<", "&") is looked
-    // for with memchr at once; a text without that byte, the common case, then costs one call.
+    // for at once; a text without that byte, the common case, then costs one call.
     // The search takes the needle's rarest bytes only when it has to go on over a text long
     // enough for the choice to pay.
     if (ByteCommonness(part[0]) <= kScanAloneCommonness && m <= kLongNeedle) {
-        const void* hit = std::memchr(s.data(), part[0], n - m + 1);
-        if (hit == nullptr) return false;
-        return ContainsByRareFirstByte(
-            s, part, static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()));
+        const std::size_t at = FindByte(s.data(), n - m + 1, part[0]);
+        return at != kNotFound && ContainsByRareFirstByte(s, part, at);
     }
     return ContainsWithKernel(s, part, 0);
 }
