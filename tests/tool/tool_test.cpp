@@ -365,12 +365,19 @@ TEST_F(ToolTest, StrictRejectionAcrossBlocksMatchesTheWholeText) {
         // The default decoder reads a padded group followed by more as two texts.
         const bool twoTexts =
             (fault.text == "Zg==" && fault.at % 4 == 0) || (fault.text == "=" && fault.at % 4 == 3);
-        for (const bool strict : {true, false}) {
+        const std::string in = File("in", text).string();
+        // A pipe is read in blocks of its own size, a file in smaller ones.
+        for (const std::string mode : {"--strict", "default", "--strict from a pipe"}) {
+            const bool strict = mode != "default";
             if (twoTexts && !strict) continue;
-            SCOPED_TRACE(strict ? "--strict" : "default");
+            SCOPED_TRACE(mode);
             std::vector<std::string> args = {"base64url", "-d"};
             if (strict) args.insert(args.end(), {"--strict", "-w0"});
-            const RunResult r = Tool(args, File("in", text).string());
+            const RunResult r =
+                mode == "--strict from a pipe"
+                    ? Run({"sh", "-c",
+                           "cat '" + in + "' | '" + kTool + "' base64url -d --strict -w0"})
+                    : Tool(args, in);
             EXPECT_EQ(r.status, 1);
             EXPECT_THAT(r.err, HasSubstr(" at offset " + std::to_string(expected.offset) + ": " +
                                          textkit::DescribeStatus(expected.status)));

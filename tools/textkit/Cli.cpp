@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -205,7 +206,46 @@ std::size_t InputFile::Read(char* buf, std::size_t capacity) {
     return got;
 }
 
-BlockBuffer::BlockBuffer() : data_(static_cast<char*>(std::aligned_alloc(4096, kBlockSize))) {
+std::size_t InputFile::BlockSize() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISFIFO(st.st_mode)) return kBlockSize;
+    const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+    if (capacity <= 0) return kBlockSize;
+    return std::clamp(static_cast<std::size_t>(capacity), kBlockSize, kMaxBlockSize);
+}
+
+namespace {
+
+// The largest capacity an unprivileged process may give a pipe; 0 when it cannot be read.
+std::size_t PipeMaxSize() {
+    std::FILE* f = std::fopen("/proc/sys/fs/pipe-max-size", "re");
+    if (f == nullptr) return 0;
+    unsigned long long size = 0;
+    if (std::fscanf(f, "%llu", &size) != 1) size = 0;
+    std::fclose(f);
+    return static_cast<std::size_t>(size);
+}
+
+}  // namespace
+
+void WidenStandardPipes() {
+    std::size_t wanted = 0;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+        if (wanted == 0) {
+            const std::size_t limit = PipeMaxSize();
+            wanted = limit == 0 ? kMaxBlockSize : std::min(limit, kMaxBlockSize);
+        }
+        const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+        if (capacity >= 0 && static_cast<std::size_t>(capacity) < wanted) {
+            ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(wanted));
+        }
+    }
+}
+
+BlockBuffer::BlockBuffer(std::size_t size)
+    : data_(static_cast<char*>(std::aligned_alloc(4096, size))) {
     if (data_ == nullptr) throw std::bad_alloc();
 }
 
@@ -213,8 +253,27 @@ BlockBuffer::~BlockBuffer() { std::free(data_); }
 
 // ---- Output ---------------------------------------------------------------------------------
 
+namespace {
+
+// Pieces at least this large are written straight to standard output.
+constexpr std::size_t kDirectWriteSize = std::size_t{1} << 16;
+
+}  // namespace
+
 void Output::Write(const char* data, std::size_t size) {
     if (size == 0) return;
+    if (size >= kDirectWriteSize) {
+        Flush();
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EINTR) {
+                ThrowErrno("standard output", errno);
+            }
+        }
+        return;
+    }
     if (std::fwrite(data, 1, size, stdout) != size) ThrowErrno("standard output", errno);
 }
 

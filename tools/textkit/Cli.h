@@ -85,6 +85,11 @@ class InputFile {
     // read the input to its end.
     void StartSecondPass();
 
+    // The size of the blocks to read: kBlockSize, or for a pipe its capacity when that is
+    // larger (up to kMaxBlockSize), so that one read takes in what the writer could put in
+    // the pipe while this side was busy.
+    std::size_t BlockSize() const;
+
     const std::string& name() const { return name_; }
 
   private:
@@ -96,7 +101,9 @@ class InputFile {
     int spool_ = -1;
 };
 
-// Standard output, written with fwrite. Throws Failure "standard output: <reason>" when a
+// Standard output. Small pieces are gathered by stdio; a large one goes straight to write(2),
+// after what stdio holds, rather than through stdio's buffer of a page or so, which would cut
+// it into a large write and a small one. Throws Failure "standard output: <reason>" when a
 // write fails; Flush() reports failures that only show when the buffered rest is written.
 class Output {
   public:
@@ -105,14 +112,24 @@ class Output {
     static void Flush();
 };
 
-// The size of the blocks in which the streaming subcommands read.
+// The size of the blocks in which the streaming subcommands read files: the block and what is
+// made of it stay in the core's cache, which larger blocks would not.
 constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 
-// A buffer of kBlockSize bytes on a page boundary: the kernel copies file data into an aligned
+// The largest pipe capacity the tool asks for, and so the largest block it reads from a pipe.
+constexpr std::size_t kMaxBlockSize = std::size_t{1} << 20;
+
+// Pipes pass data in pieces of their capacity, 64 KiB by default; with a larger one the two
+// sides of a pipe take turns less often. Widens standard input and standard output, where
+// they are pipes, to kMaxBlockSize or the system's limit for pipes if that is less; a pipe
+// already as wide, or one the system refuses to widen, stays as it is.
+void WidenStandardPipes();
+
+// A buffer of `size` bytes on a page boundary: the kernel copies file data into an aligned
 // buffer several times faster than into one that is not.
 class BlockBuffer {
   public:
-    BlockBuffer();
+    explicit BlockBuffer(std::size_t size);
     ~BlockBuffer();
     BlockBuffer(const BlockBuffer&) = delete;
     BlockBuffer& operator=(const BlockBuffer&) = delete;
@@ -127,16 +144,17 @@ class BlockBuffer {
 // returns false.
 template <typename Update>
 void ForEachBlock(InputFile& in, std::string& out, Update update) {
-    const BlockBuffer buffer;
+    const std::size_t blockSize = in.BlockSize();
+    const BlockBuffer buffer(blockSize);
     for (;;) {
-        const std::size_t n = in.Read(buffer.data(), kBlockSize);
+        const std::size_t n = in.Read(buffer.data(), blockSize);
         if (n > 0) {
             const bool more = update(buffer.data(), n, &out);
             Output::Write(out);
             out.clear();
             if (!more) return;
         }
-        if (n < kBlockSize) return;
+        if (n < blockSize) return;
     }
 }
 

@@ -8,9 +8,6 @@
 // go to standard error as "textkit: ...", and a wrong command line or an input that cannot be
 // opened writes nothing to standard output.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <textkit/core/Version.h>
 
 #include <cstdio>
@@ -124,17 +121,8 @@ int Run(const std::vector<Command>& commands, const std::vector<std::string>& ar
     return (*command)->run(parsed);
 }
 
-// Pipes pass data in pieces of their capacity, 64 KiB by default; with a larger one the two
-// sides of a pipe take turns less often. Where the system refuses, the pipe stays as it is.
-void WidenPipes() {
-    for (const int fd : {0, 1}) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
-    }
-}
-
 int Main(int argc, char** argv) {
-    WidenPipes();
+    WidenStandardPipes();
     const std::vector<Command> commands = AllCommands();
     const Command* command = nullptr;
     try {
