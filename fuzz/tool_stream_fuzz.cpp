@@ -38,7 +38,7 @@ void InPieces(const std::string& text, std::uint32_t seed, Take take) {
     std::mt19937 rng(seed);
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::uint32_t r = rng();
+        const auto r = static_cast<std::uint32_t>(rng());
         const std::size_t n = std::min<std::size_t>(text.size() - pos, (r & 3) == 0 ? 0 : r % 19);
         take(text.data() + pos, n);
         pos += n;
