@@ -1,6 +1,6 @@
 // The strict block codecs from 64 bytes to 16 MiB of data: the public raw-buffer and string calls
-// for every encoding, each kernel at 1 MiB, and beside them the memcpy baseline, the tolerant
-// Base64 codec, StringUtils' hexadecimal text, Abseil, OpenSSL and the SIMD Base64 peers.
+// for every encoding, each kernel at 1 KiB and 1 MiB, and beside them the memcpy baseline, the
+// tolerant Base64 codec, StringUtils' hexadecimal text, Abseil, OpenSSL and the SIMD Base64 peers.
 // Throughput counts the bytes of the input: the data for encoding, the text for decoding.
 #include <string>
 #include <vector>
@@ -246,9 +246,11 @@ void Register() {
         for (const textkit::test::NamedLoops& k : textkit::test::LoopsFor(e)) {
             benchmark::RegisterBenchmark(("BM_KernelEncode/" + k.name).c_str(), BM_KernelEncode, e,
                                          k.loops)
+                ->Arg(kKiB)
                 ->Arg(kMiB);
             benchmark::RegisterBenchmark(("BM_KernelDecode/" + k.name).c_str(), BM_KernelDecode, e,
                                          k.loops)
+                ->Arg(kKiB)
                 ->Arg(kMiB);
         }
     }
