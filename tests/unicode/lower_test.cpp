@@ -418,11 +418,16 @@ TEST_P(LowerKernelTest, WideKernelLowersWhatItClaims) {
         "\xE4\xB8",
         "\xE4",
         "\xEF\xBF\xBF",
+        "\xED\x9F\xBF",  // U+D7FF, the last before the surrogates
+        "\xED\xA0\x80",  // surrogates: ill-formed
+        "\xED\xBF\xBF",
+        "\xEA\x99\x80",  // U+A640, a Cyrillic capital
+        "\xEA\xAF\xBF",  // U+ABFF, the last before U+AC00
     };
     std::mt19937 rng(5);
     for (int trial = 0; trial < 20000; ++trial) {
         std::string text;
-        const int count = 1 + static_cast<int>(rng() % 40);
+        const int count = 1 + static_cast<int>(rng() % 100);
         for (int k = 0; k < count; ++k) {
             // Mostly the pieces the kernel takes, now and then one it must stop at.
             const std::size_t pick = rng() % 8 == 0 ? rng() % std::size(pieces) : rng() % 10;

@@ -87,9 +87,10 @@ struct WideBlocks {
     const LowerConstants<Ops> k{};
     const Vec e3 = Ops::Set1(static_cast<char>(0xE3)), span_e3 = Ops::Set1(0x0C);
     const Vec ea = Ops::Set1(static_cast<char>(0xEA)), ed = Ops::Set1(static_cast<char>(0xED));
-    const Vec af = Ops::Set1(static_cast<char>(0xAF)), x9f = Ops::Set1(static_cast<char>(0x9F));
+    const Vec af = Ops::Set1(static_cast<char>(0xAF)), a0 = Ops::Set1(static_cast<char>(0xA0));
     const Vec ef = Ops::Set1(static_cast<char>(0xEF)), bc = Ops::Set1(static_cast<char>(0xBC));
     const Vec a1 = Ops::Set1(static_cast<char>(0xA1)), span_a1 = Ops::Set1(0xBA - 0xA1);
+    const Vec zero = Ops::Zero();
 
     // The lead and continuation bytes of the block at p, and the bytes that rule it out
     // whatever came before it. Reads p[0, B + 2).
@@ -100,17 +101,22 @@ struct WideBlocks {
         const Vec x = Ops::Loadu(p);
         const Vec x1 = Ops::Loadu(p + 1);  // the byte after each one
         const Vec x2 = Ops::Loadu(p + 2);  // and the one after that
-        // Lead bytes E3..EF, with EA only for U+AC00..U+AFFF (second byte B0..BF) and ED only
-        // for U+D000..U+D7FF (second byte 80..9F; A0..BF would be a surrogate).
-        const Mask bad_ea = Ops::CmpEqMask8(x, ea) & Ops::LeU8Mask(x1, af);
-        const Mask bad_ed = Ops::CmpEqMask8(x, ed) & ~Ops::LeU8Mask(x1, x9f);
-        const Mask lead = InRange<Ops>(x, e3, span_e3) & ~bad_ea & ~bad_ed & kAll;
+        // The lead bytes in E3..EF that start a sequence the kernel must not take: EA unless
+        // the second byte is B0..BF (U+AC00..U+AFFF), ED unless it is 80..9F (A0..BF would be
+        // a surrogate), and EF BC A1..BA (full-width capitals U+FF21..U+FF3A). Each test is a
+        // byte that is zero exactly where it holds (x ^ c for x == c, a saturating difference
+        // for a bound), OR-ed for "all of" and MIN-ed for "any of", so that the three cost one
+        // mask between them.
+        const Vec ea_low = Ops::Or(Ops::Xor(x, ea), Ops::SubsU8(x1, af));   // EA 80..AF
+        const Vec ed_high = Ops::Or(Ops::Xor(x, ed), Ops::SubsU8(a0, x1));  // ED A0..
+        const Vec capital = Ops::Or(Ops::Or(Ops::Xor(x, ef), Ops::Xor(x1, bc)),
+                                    Ops::SubsU8(Ops::Sub8(x2, a1), span_a1));
+        const Mask excluded =
+            Ops::CmpEqMask8(Ops::MinU8(Ops::MinU8(ea_low, ed_high), capital), zero);
+        const Mask lead = InRange<Ops>(x, e3, span_e3) & ~excluded & kAll;
         const Mask cont = ContinuationBytes<Ops>(k, x);
         const Mask ascii = ~Ops::MoveMask8(x) & kAll;
-        // Full-width capitals U+FF21..U+FF3A: EF BC A1..BA.
-        const Mask capital =
-            Ops::CmpEqMask8(x, ef) & Ops::CmpEqMask8(x1, bc) & InRange<Ops>(x2, a1, span_a1);
-        return {lead, cont, (~(ascii | lead | cont) & kAll) | (lead & capital)};
+        return {lead, cont, ~(ascii | lead | cont) & kAll};
     }
     // The continuation bytes a block must have: two after each lead byte, and `carry`.
     static Mask WantCont(Mask lead, Mask carry) {
