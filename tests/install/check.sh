@@ -90,8 +90,8 @@ exported=$(nm -D --defined-only "$lib")
 grep -q 'getType.*EXCEPTION_TYPE' <<<"$exported" || {
     echo "BaseException::getType's EXCEPTION_TYPE is not exported"; exit 1; }
 # Nothing but the public interface is exported: every defined dynamic symbol belongs to a public
-# class or function (or is a standard-library template instantiation, which carries default
-# visibility by the standard library's own declaration). Internals, in textkit::internal, never
+# class or function (or is a standard-library template instantiation or its type information,
+# which carry default visibility by the standard library's own declaration). Internals, in textkit::internal, never
 # leak: the pattern for the textkit namespace admits only names that start with a capital.
 leaks=$(c++filt <<<"$exported" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
     grep -vE '^(StringUtils::|Base64Base::|Base64::|FileStream::)' |
@@ -100,7 +100,7 @@ leaks=$(c++filt <<<"$exported" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print 
     grep -vE '^guard variable for BaseException::getType' |
     grep -vE '^(EMPTY_STRING|DEFAULT_DELIMITER|LOCAL_HOST)(\[abi:cxx11\])?$' |
     grep -vE '^((typeinfo|typeinfo name|vtable) for )?textkit::[A-Z]' |
-    grep -vE '^std::' || true)
+    grep -vE '^((typeinfo|typeinfo name|vtable|guard variable) for )?std::' || true)
 if [ -n "$leaks" ]; then
     echo "symbols exported beyond the public interface:"; echo "$leaks"; exit 1
 fi
