@@ -1,13 +1,6 @@
 // Base32 and Base32hex loops at 512 bits: 40 bytes <-> 64 characters per step. Built with
 // -mavx512f -mavx512bw -mavx512vl -mavx512vbmi and run only when the CPU check picked this
 // tier; the loops are those of Base32Simd.h.
-// GCC 12 warns about the deliberately undefined vectors inside the AVX-512 intrinsics.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-
 #include "textkit/core/internal/Simd.h"
 #include "textkit/radix/internal/Base32Simd.h"
 #include "textkit/radix/internal/RadixKernelFns.h"

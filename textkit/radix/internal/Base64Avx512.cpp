@@ -20,10 +20,14 @@
 // every loop reads and writes only inside the ranges of its contract.
 
 // GCC 12 warns about the deliberately undefined vectors inside the AVX-512 intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
