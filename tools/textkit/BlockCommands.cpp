@@ -33,6 +33,18 @@ std::size_t ParseWidth(const std::string& value) {
     return width;
 }
 
+// Streams the input through `coder`, whose Update and Finish cannot fail, to the output.
+template <typename Coder>
+void StreamThrough(InputFile& in, Coder& coder) {
+    std::string out;
+    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
+        coder.Update(d, n, o);
+        return true;
+    });
+    coder.Finish(&out);
+    Output::Write(out);
+}
+
 template <typename Decoder>
 void DecodeStream(InputFile& in, Encoding encoding, Decoder& decoder) {
     std::string out;
@@ -83,24 +95,12 @@ int RunCodec(const Args& args, Encoding encoding) {
     }
     if (!args.Has("decode")) {
         BlockStreamEncoder encoder(encoding, width);
-        std::string out;
-        ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
-            encoder.Update(d, n, o);
-            return true;
-        });
-        encoder.Finish(&out);
-        Output::Write(out);
+        StreamThrough(in, encoder);
         return kExitOk;
     }
     if (tolerant) {
         Base64StreamDecoder decoder(width != 0);
-        std::string out;
-        ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
-            decoder.Update(d, n, o);
-            return true;
-        });
-        decoder.Finish(&out);
-        Output::Write(out);
+        StreamThrough(in, decoder);
         return kExitOk;
     }
     if (strict) {
