@@ -15,8 +15,8 @@
 #  - a case that coreutils rejects as invalid input is rejected here too (exit status 1, the
 #    message "textkit: FILE: invalid ENC input at offset N: REASON"), having written at most
 #    what coreutils writes, and never a byte it does not;
-#  - a wrong command line: coreutils exits with 1, textkit with 2; the message is the same
-#    once "textkit" is read as the program's name (textkit adds its "Try" line everywhere).
+#  - a wrong command line: exit status 1 in both; the message is the same once "textkit" is
+#    read as the program's name (textkit adds its "Try" line everywhere).
 # Cases for encodings textkit does not have (base2, z85, base58) are counted and left out.
 # Anything else is a failure, and the exit status is 1.
 
@@ -122,7 +122,7 @@ sub replay_one {
         return;
     }
     # A wrong command line.
-    return fail($name, "exit status $status, not 2: $err") if $status != 2;
+    return fail($name, "exit status $status, not 1: $err") if $status != 1;
     $err = apply_subst($err, $want{ERR_SUBST});
     my ($firstWanted) = split /\n/, $wantErr;
     my ($firstOurs) = split /\n/, $err;

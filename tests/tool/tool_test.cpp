@@ -517,8 +517,9 @@ TEST_F(ToolTest, LowerStreamsLikeTheWholeInputCall) {
     EXPECT_EQ(r.out, StringUtils::u_tolower("I\xc4\xb0\n", "root"));
 }
 
-// Every failure: exit status 1 for a failed job, 2 for a wrong command line, the message on
-// standard error, and nothing on standard output.
+// Every failure: exit status 1 for a failed job, 2 for a wrong command line (1 for the codec
+// commands, as coreutils' base64 and basenc), the message on standard error, and nothing on
+// standard output.
 TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
     const std::string missing = (dir_ / "missing").string();
     const std::string dir = dir_.string();
@@ -555,27 +556,33 @@ TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
         {{"--kernel", "x"}, 2, "textkit: extra operand 'x'", true},
         {{"help", "base64", "x"}, 2, "textkit: extra operand 'x'", true},
         {{"help", "nope"}, 2, "textkit: unknown command 'nope'", true},
-        {{"base64", "-x"}, 2, "textkit: invalid option -- 'x'", true},
-        {{"base64", "--decode=3"}, 2, "textkit: option '--decode' doesn't allow an argument", true},
-        {{"base64", "--help", "--bogus"}, 2, "textkit: unrecognized option '--bogus'", true},
-        {{"base64", "a", "b"}, 2, "textkit: extra operand 'b'", true},
-        {{"base64", "-w"}, 2, "textkit: option requires an argument -- 'w'", true},
-        {{"base64", "-w", "1k"}, 2, "textkit: invalid wrap size: '1k'", true},
-        {{"base64", "--wrap=-1"}, 2, "textkit: invalid wrap size: '-1'", true},
+        {{"base64", "-x"}, 1, "textkit: invalid option -- 'x'", true},
+        {{"base64", "--decode=3"}, 1, "textkit: option '--decode' doesn't allow an argument", true},
+        {{"base64", "--help", "--bogus"}, 1, "textkit: unrecognized option '--bogus'", true},
+        {{"base64", "a", "b"}, 1, "textkit: extra operand 'b'", true},
+        {{"base64", "-w"}, 1, "textkit: option requires an argument -- 'w'", true},
+        {{"base64", "-w", "1k"}, 1, "textkit: invalid wrap size: '1k'", true},
+        {{"base64", "--wrap=-1"}, 1, "textkit: invalid wrap size: '-1'", true},
         {{"base64", "-w", "99999999999999999999999"},
-         2,
+         1,
          "textkit: invalid wrap size: '99999999999999999999999'",
          true},
+        {{"base64", "-w", "18446744073709551616"},  // SIZE_MAX + 1
+         1,
+         "textkit: invalid wrap size: '18446744073709551616'",
+         true},
         {{"base64", "-d", "--tolerant", "-i"},
-         2,
+         1,
          "textkit: --tolerant cannot be combined with --ignore-garbage",
          true},
-        {{"base32", "--tolerant"}, 2, "textkit: unrecognized option '--tolerant'", true},
-        {{"basenc", "-d"}, 2, "textkit: missing encoding type", true},
+        {{"base32", "--tolerant"}, 1, "textkit: unrecognized option '--tolerant'", true},
+        {{"base16", "-w", "x"}, 1, "textkit: invalid wrap size: 'x'", true},
+        {{"basenc", "-d"}, 1, "textkit: missing encoding type", true},
         {{"basenc", "--base3"},
-         2,
+         1,
          "textkit: option '--base3' is ambiguous; possibilities: '--base32' '--base32hex'",
          true},
+        {{"hex", "-x"}, 2, "textkit: invalid option -- 'x'", true},
         {{"lower", "--locale"}, 2, "textkit: option '--locale' requires an argument", true},
         {{"split", "-d"}, 2, "textkit: option requires an argument -- 'd'", true},
         {{"split", "-d", "ab"},
@@ -603,6 +610,55 @@ TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
             EXPECT_EQ(r.err, c.message + "\n");
         }
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// The command names the tool's usage lists, with an encoding for basenc.
+std::vector<std::vector<std::string>> EveryCommand(const std::string& usage) {
+    std::vector<std::vector<std::string>> commands;
+    const std::size_t from = usage.find("Commands:\n");
+    for (std::size_t at = usage.find("\n  ", from); at != std::string::npos && usage[at + 3] != '-';
+         at = usage.find("\n  ", at + 1)) {
+        const std::string name = usage.substr(at + 3, usage.find(' ', at + 3) - at - 3);
+        if (name.empty()) break;
+        commands.push_back({name});
+        if (name == "basenc") commands.back().push_back("--base64");
+    }
+    return commands;
+}
+
+// An input that opens but cannot be read from its start (a directory, /proc/self/mem at
+// offset 0): every command, encoding and decoding, reports it and writes nothing.
+TEST_F(ToolTest, InputsThatCannotBeReadWriteNothing) {
+    const std::vector<std::vector<std::string>> commands = EveryCommand(Tool({"--help"}).out);
+    ASSERT_GE(commands.size(), 10u);
+    const std::string inputs[] = {dir_.string(), "/proc/self/mem"};
+    for (const std::string& input : inputs) {
+        for (const std::vector<std::string>& args : commands) {
+            for (const bool decode : {false, true}) {
+                if (decode && (args[0] == "lower" || args[0] == "split" || args[0] == "kv"))
+                    continue;
+                std::vector<std::string> a = args;
+                if (decode) a.push_back("-d");
+                a.push_back(input);
+                SCOPED_TRACE(a[0] + (decode ? " -d " : " ") + input);
+                const RunResult r = Tool(a);
+                EXPECT_EQ(r.status, 1);
+                EXPECT_THAT(r.err, StartsWith("textkit: " + input + ": "));
+                EXPECT_EQ(r.out, "");
+            }
+        }
+    }
+}
+
+// A width may be as large as a size_t holds: one line, then a line feed.
+TEST_F(ToolTest, WidthsUpToTheLargestSize) {
+    const std::string in = File("in", RandomBytes(1000, 4)).string();
+    const std::string oneLine = Output({kTool, "base32", "-w0", in}) + "\n";
+    for (const std::string width :
+         {"18446744073709551615", "0018446744073709551615", "9999999999999999999"}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(Output({kTool, "base32", "-w", width, in}), oneLine);
     }
 }
 

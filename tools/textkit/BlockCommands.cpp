@@ -23,11 +23,16 @@ std::size_t ParseWidth(const std::string& value) {
     std::size_t width = 0;
     bool ok = !value.empty();
     for (const char c : value) {
-        if (c < '0' || c > '9' || width > (SIZE_MAX - 9) / 10) {
+        if (c < '0' || c > '9') {
             ok = false;
             break;
         }
-        width = width * 10 + static_cast<std::size_t>(c - '0');
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (width > (SIZE_MAX - digit) / 10) {
+            ok = false;
+            break;
+        }
+        width = width * 10 + digit;
     }
     if (!ok) throw UsageError{"invalid wrap size: '" + value + "'"};
     return width;

@@ -18,7 +18,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 // The command line is wrong: main prints "textkit: <what>" and a line pointing to the help,
-// and exits with 2.
+// and exits with the command's usage status (kExitUsage; kExitFailure for the codecs).
 struct UsageError {
     std::string what;
 };

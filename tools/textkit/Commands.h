@@ -17,9 +17,14 @@ struct Command {
     std::string help;     // "Usage: textkit NAME ..." and the rest of the --help text
     std::vector<OptionSpec> options;
     int (*run)(const Args& args);
+    // The exit status of a wrong command line: kExitUsage for textkit's own commands, and
+    // kExitFailure for the codecs, which stand in for coreutils' base64, base32 and basenc
+    // and exit as those do.
+    int usageStatus = kExitUsage;
 };
 
-// The codecs: base64, base64url, base32, base32hex, base16 and basenc.
+// The codecs: base64, base64url, base32, base32hex, base16 and basenc. AllCommands() in
+// main.cpp gives them usageStatus kExitFailure.
 std::vector<Command> BlockCommands();
 
 // The text subcommands: hex, lower, split and kv.

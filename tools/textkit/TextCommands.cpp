@@ -22,15 +22,18 @@ int RunHex(const Args& args) {
     InputFile in(InputOperand(args));
     std::string out;
     if (!args.Has("decode")) {
-        Output::Write("0x", 2);
+        // "0x" goes out with the first block, so that an input that cannot be read from the
+        // start writes nothing.
+        bool started = false;
         std::string block;
         ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
             block.assign(d, n);
             *o = StringUtils::toHexString(block);
-            o->erase(0, 2);
+            if (started) o->erase(0, 2);
+            started = true;
             return true;
         });
-        Output::Write("\n", 1);
+        Output::Write(started ? "\n" : "0x\n");
         return kExitOk;
     }
     // Whether the text is hexadecimal, and whether its digits pair up from the first one or

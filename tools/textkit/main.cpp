@@ -4,7 +4,8 @@
 //
 // Every subcommand reads FILE, or standard input when FILE is absent or "-", and writes its
 // result to standard output. Exit status: 0 on success, 1 when the work fails (unreadable
-// input, text a strict decoder rejects, a failed write), 2 for a wrong command line; errors
+// input, text a strict decoder rejects, a failed write), 2 for a wrong command line (1 for
+// the codec commands, as for the coreutils programs they stand in for); errors
 // go to standard error as "textkit: ...", and a wrong command line or an input that cannot be
 // opened writes nothing to standard output.
 
@@ -23,6 +24,7 @@ namespace {
 
 std::vector<Command> AllCommands() {
     std::vector<Command> all = BlockCommands();
+    for (Command& c : all) c.usageStatus = kExitFailure;
     for (Command& c : TextCommands()) all.push_back(std::move(c));
     return all;
 }
@@ -47,7 +49,8 @@ std::string ToolUsage(const std::vector<Command>& commands) {
          "  --kernel    show which SIMD kernel the Base64 codec runs on this machine\n"
          "\n"
          "Exit status: 0 success, 1 failure (unreadable input, rejected text, write error),\n"
-         "2 wrong command line.\n";
+         "2 wrong command line; the codec commands exit 1 for a wrong command line too, as\n"
+         "coreutils' base64, base32 and basenc do.\n";
     return s;
 }
 
@@ -133,7 +136,7 @@ int Main(int argc, char** argv) {
         PrintError(e.what);
         std::fprintf(stderr, "Try 'textkit %s--help' for more information.\n",
                      command != nullptr ? (std::string(command->name) + " ").c_str() : "");
-        return kExitUsage;
+        return command != nullptr ? command->usageStatus : kExitUsage;
     } catch (const Failure& e) {
         PrintError(e.what);
         return kExitFailure;
