@@ -1,14 +1,26 @@
-// Lower-casing throughput: textkit against ICU's routes and GLib, on text in several scripts.
+// Lower-casing throughput: textkit against ICU's routes and GLib, on text in several scripts,
+// on the real documents of bench/corpus/ (one row per language) and on adversarial shapes.
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef TEXTKIT_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 #include "BenchCommon.h"
 #include "Utf8Floor.h"
@@ -166,11 +178,11 @@ void BM_utf16_round_trip(benchmark::State& state, Script script) {
     Finish(state);
 }
 
-// ICU's UTF-8 case mapping with a case map opened once, into a buffer that stays allocated.
-void BM_ucasemap(benchmark::State& state, Script script) {
-    const std::string& text = Text(script, state.range(0));
+// ICU's UTF-8 case mapping of `text` under `locale` with a case map opened once, into a buffer
+// sized once that stays allocated: the fastest way to call ICU on UTF-8.
+void UcasemapLoop(benchmark::State& state, const std::string& text, const char* locale) {
     UErrorCode err = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open(uloc_getDefault(), 0, &err);
+    UCaseMap* map = ucasemap_open(locale, 0, &err);
     std::string out(text.size() * 3 / 2 + 16, '\0');
     for (auto _ : state) {
         err = U_ZERO_ERROR;
@@ -185,6 +197,10 @@ void BM_ucasemap(benchmark::State& state, Script script) {
     Finish(state);
 }
 
+void BM_ucasemap(benchmark::State& state, Script script) {
+    UcasemapLoop(state, Text(script, state.range(0)), uloc_getDefault());
+}
+
 #ifdef TEXTKIT_HAVE_GLIB
 void BM_glib(benchmark::State& state, Script script) {
     const std::string& text = Text(script, state.range(0));
@@ -196,6 +212,278 @@ void BM_glib(benchmark::State& state, Script script) {
     Finish(state);
 }
 #endif
+
+// ---- Texts held in memory: the corpus and the shapes ---------------------------------------
+
+// ICU's lower-case form of `text` under `locale`, for the rows to check their result against.
+std::string IcuLower(const std::string& text, const char* locale) {
+    UErrorCode err = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open(locale, 0, &err);
+    std::string out(text.size() * 3 + 16, '\0');
+    const int32_t m = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()),
+                                           text.data(), static_cast<int32_t>(text.size()), &err);
+    ucasemap_close(map);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(m) : 0);
+    return out;
+}
+
+// u_tolower of a held text; `locale` null is the default-locale overload. A result that is not
+// ICU's makes the row an error.
+void BM_textkit_text(benchmark::State& state, const std::string* text, const char* locale) {
+    const std::string first =
+        locale ? StringUtils::u_tolower(*text, locale) : StringUtils::u_tolower(*text);
+    if (first != IcuLower(*text, locale ? locale : uloc_getDefault())) {
+        state.SkipWithError("the result differs from ICU's");
+        return;
+    }
+    for (auto _ : state) {
+        std::string out =
+            locale ? StringUtils::u_tolower(*text, locale) : StringUtils::u_tolower(*text);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state);
+}
+
+// The same under ICU; root locale unless `locale` names one.
+void BM_ucasemap_text(benchmark::State& state, const std::string* text, const char* locale) {
+    UcasemapLoop(state, *text, locale ? locale : "");
+}
+
+constexpr std::size_t kCorpusSize = 256 * 1024;
+
+// `text` repeated (a line end between copies) and cut at a code point boundary to `n` bytes,
+// the rest filled with line ends.
+std::string RepeatTo(const std::string& text, std::size_t n) {
+    std::string s;
+    s.reserve(n + text.size() + 1);
+    while (s.size() < n) {
+        s += text;
+        if (s.back() != '\n') s += '\n';
+    }
+    std::size_t cut = n;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s.resize(cut);
+    s.resize(n, '\n');
+    return s;
+}
+
+// One language of the corpus: its tag ("pt-BR") and its text at kCorpusSize bytes.
+struct CorpusText {
+    std::string tag;
+    std::string text;
+};
+
+// Where the corpus is: $TEXTKIT_BENCH_CORPUS, else the source tree's bench/corpus/.
+std::string CorpusDir() {
+    if (const char* dir = std::getenv("TEXTKIT_BENCH_CORPUS")) return dir;
+#ifdef TEXTKIT_BENCH_CORPUS_DIR
+    return TEXTKIT_BENCH_CORPUS_DIR;
+#else
+    return "";
+#endif
+}
+
+// Every <tag>.txt.gz of the corpus, decompressed once at start-up, sorted by tag. Empty (and a
+// note on stderr) without zlib or without the folder.
+const std::vector<CorpusText>& Corpus() {
+    static const std::vector<CorpusText> corpus = [] {
+        std::vector<CorpusText> out;
+        const std::string dir = CorpusDir();
+        std::error_code ec;
+        if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+            std::fprintf(stderr,
+                         "lower_bench: no corpus folder (TEXTKIT_BENCH_CORPUS); its rows "
+                         "are skipped\n");
+            return out;
+        }
+#ifdef TEXTKIT_HAVE_ZLIB
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".txt.gz") == 0)
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& path : files) {
+            gzFile f = gzopen(path.c_str(), "rb");
+            if (f == nullptr) continue;
+            std::string text;
+            char buf[1 << 16];
+            int got;
+            while ((got = gzread(f, buf, sizeof buf)) > 0) text.append(buf, got);
+            const bool ok = got == 0;
+            gzclose(f);
+            if (!ok || text.empty()) {
+                std::fprintf(stderr, "lower_bench: cannot read %s\n", path.c_str());
+                continue;
+            }
+            std::string tag = path.filename().string();
+            tag.resize(tag.size() - 7);
+            out.push_back({std::move(tag), RepeatTo(text, kCorpusSize)});
+        }
+#else
+        std::fprintf(stderr, "lower_bench: built without zlib; the corpus rows are skipped\n");
+#endif
+        return out;
+    }();
+    return corpus;
+}
+
+// A benchmark name's component for a tag: "pt-BR" -> "pt_BR".
+std::string RowTag(std::string tag) {
+    std::replace(tag.begin(), tag.end(), '-', '_');
+    return tag;
+}
+
+void AppendUtf8(std::string& s, UChar32 c) {
+    char buf[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buf, n, c);
+    s.append(buf, static_cast<std::size_t>(n));
+}
+
+// The script texts above, 4 KiB of each in turn, to `n` bytes: the text the case shapes recase.
+std::u16string MixedText16(std::size_t n) {
+    const Script order[] = {Script::kAscii, Script::kLatin, Script::kCyrillic,
+                            Script::kGreek, Script::kCjk,   Script::kAccents};
+    std::string mix;
+    for (std::size_t i = 0; mix.size() < n; ++i)
+        mix += MakeText(order[i % 6], 4 * 1024 + 64 * (i % 7));
+    std::u16string s(mix.size(), u'\0');
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t len = 0;
+    u_strFromUTF8(s.data(), static_cast<int32_t>(s.size()), &len, mix.data(),
+                  static_cast<int32_t>(mix.size()), &err);
+    s.resize(static_cast<std::size_t>(len));
+    return s;
+}
+
+std::string ToUtf8Cut(const std::u16string& s, std::size_t n) {
+    std::string out(s.size() * 3, '\0');
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t len = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &len, s.data(),
+                static_cast<int32_t>(s.size()), &err);
+    out.resize(static_cast<std::size_t>(len));
+    return RepeatTo(out, n);
+}
+
+// Input shapes that no fast path was written for, each of kCorpusSize bytes except "assigned".
+std::vector<std::pair<std::string, std::string>> MakeShapes() {
+    std::vector<std::pair<std::string, std::string>> shapes;
+    const std::u16string mixed = MixedText16(kCorpusSize + kCorpusSize / 4);
+    // All capitals, and every word capitalised (ICU's title casing with its word breaks).
+    {
+        std::u16string up(mixed.size() * 3 + 16, u'\0');
+        UErrorCode err = U_ZERO_ERROR;
+        const int32_t n = u_strToUpper(up.data(), static_cast<int32_t>(up.size()), mixed.data(),
+                                       static_cast<int32_t>(mixed.size()), "", &err);
+        up.resize(static_cast<std::size_t>(n));
+        shapes.emplace_back("caps", ToUtf8Cut(up, kCorpusSize));
+        std::u16string title(mixed.size() * 3 + 16, u'\0');
+        err = U_ZERO_ERROR;
+        const int32_t m =
+            u_strToTitle(title.data(), static_cast<int32_t>(title.size()), mixed.data(),
+                         static_cast<int32_t>(mixed.size()), nullptr, "", &err);
+        title.resize(static_cast<std::size_t>(m));
+        shapes.emplace_back("title", ToUtf8Cut(title, kCorpusSize));
+    }
+    // One code point of each width in turn (1, 2, 3, 4 bytes), cased and caseless, at random
+    // from ranges of each width.
+    {
+        const std::pair<UChar32, UChar32> ranges[4][3] = {
+            {{'A', 'Z'}, {'a', 'z'}, {'!', '@'}},
+            {{0x00C0, 0x024F}, {0x0391, 0x03C9}, {0x0400, 0x04FF}},
+            {{0x1E00, 0x1EFF}, {0x4E00, 0x9FFF}, {0xFF01, 0xFF5E}},
+            {{0x10400, 0x1044F}, {0x1F300, 0x1F64F}, {0x20000, 0x2A6DF}}};
+        std::mt19937 rng(77);
+        std::string s;
+        while (s.size() < kCorpusSize) {
+            for (const auto& width : ranges) {
+                const auto& r = width[rng() % 3];
+                AppendUtf8(s, r.first + static_cast<UChar32>(rng() % (r.second - r.first + 1)));
+            }
+        }
+        shapes.emplace_back("widths", RepeatTo(s, kCorpusSize));
+    }
+    // Every assigned character in order (general category other than unassigned, surrogate
+    // and private use): about 600 KB, timed whole.
+    {
+        std::string s;
+        for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+            const int8_t t = u_charType(c);
+            if (t == U_UNASSIGNED || t == U_SURROGATE || t == U_PRIVATE_USE_CHAR) continue;
+            AppendUtf8(s, c);
+        }
+        shapes.emplace_back("assigned", std::move(s));
+    }
+    // Random well-formed UTF-8: a width at random, then a scalar value of that width at random.
+    {
+        std::mt19937 rng(78);
+        const UChar32 lo[4] = {0, 0x80, 0x800, 0x10000}, hi[4] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
+        std::string s;
+        while (s.size() < kCorpusSize) {
+            const int w = static_cast<int>(rng() % 4);
+            UChar32 c = lo[w] + static_cast<UChar32>(rng() % (hi[w] - lo[w] + 1));
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            AppendUtf8(s, c);
+        }
+        shapes.emplace_back("random", RepeatTo(s, kCorpusSize));
+    }
+    return shapes;
+}
+
+const std::vector<std::pair<std::string, std::string>>& Shapes() {
+    static const auto shapes = MakeShapes();
+    return shapes;
+}
+
+// Rows for one held text: textkit (the default-locale call), ICU under the root locale and
+// simdutf's validate+copy, named <prefix>/<tag> (BM_textkit<prefix>, BM_ucasemap<prefix>, ...).
+void RegisterHeld(const std::string& prefix, const std::string& tag, const std::string* text) {
+    const auto size = static_cast<std::int64_t>(text->size());
+    const std::string suffix = prefix + "/" + tag;
+    benchmark::RegisterBenchmark(("BM_textkit" + suffix).c_str(), BM_textkit_text, text,
+                                 static_cast<const char*>(nullptr))
+        ->Arg(size);
+    benchmark::RegisterBenchmark(("BM_ucasemap" + suffix).c_str(), BM_ucasemap_text, text,
+                                 static_cast<const char*>(nullptr))
+        ->Arg(size);
+#ifdef TEXTKIT_HAVE_SIMDUTF
+    benchmark::RegisterBenchmark(("BM_simdutf_ValidateCopy" + suffix).c_str(),
+                                 BM_simdutf_ValidateCopy, text)
+        ->Arg(size);
+#endif
+}
+
+// The corpus: a row per language, and the languages whose locale has rules of its own also
+// under that locale, against ICU under the same locale.
+void RegisterCorpus() {
+    static const char* const kOwnRules[] = {"tr", "az", "lt"};
+    for (const auto& lang : Corpus()) {
+        RegisterHeld("_corpus", RowTag(lang.tag), &lang.text);
+        for (const char* locale : kOwnRules) {
+            if (lang.tag != locale) continue;
+            const auto size = static_cast<std::int64_t>(lang.text.size());
+            benchmark::RegisterBenchmark(("BM_textkit_corpus_locale/" + lang.tag).c_str(),
+                                         BM_textkit_text, &lang.text, locale)
+                ->Arg(size);
+            benchmark::RegisterBenchmark(("BM_ucasemap_corpus_locale/" + lang.tag).c_str(),
+                                         BM_ucasemap_text, &lang.text, locale)
+                ->Arg(size);
+        }
+    }
+}
+
+void RegisterShapes() {
+    benchmark::RegisterBenchmark("BM_memcpy", BM_memcpy)->Arg(kCorpusSize);
+    for (const auto& shape : Shapes()) {
+        RegisterHeld("_shape", shape.first, &shape.second);
+        if (shape.second.size() != kCorpusSize)
+            benchmark::RegisterBenchmark("BM_memcpy", BM_memcpy)
+                ->Arg(static_cast<std::int64_t>(shape.second.size()));
+    }
+}
 
 void Register() {
     const struct {
@@ -242,6 +530,8 @@ void Register() {
             }
         }
     }
+    RegisterShapes();
+    RegisterCorpus();
 }
 
 }  // namespace
