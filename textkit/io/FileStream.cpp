@@ -53,7 +53,14 @@ void FileStream::read() {
     content_.str(std::move(data));
 }
 
-std::string FileStream::getContent() const { return internal::FreshCopy(content_.view()); }
+std::string FileStream::getContent() const {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // libc++ before 17 has no std::stringstream::view(): str() makes the copy.
+    return content_.str();
+#else
+    return internal::FreshCopy(content_.view());
+#endif
+}
 
 void FileStream::close() {
     if (file_.is_open()) file_.close();
