@@ -1,5 +1,18 @@
 # Helpers shared by every subsystem's CMakeLists.txt.
 
+# The instruction-set family the library is built for, which decides the kernel files it takes:
+# x86_64 (the SSE4.1, AVX2 and AVX-512 rows, each file with its own flags), aarch64 (the NEON
+# row, which needs no flag: NEON is part of the AArch64 baseline), or generic (the scalar rows
+# only, on any other 64-bit target). The kernel tables make the same choice with the compiler's
+# __x86_64__ and __aarch64__, so the two always agree for a 64-bit target.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
+    set(TEXTKIT_ARCH x86_64)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(TEXTKIT_ARCH aarch64)
+else()
+    set(TEXTKIT_ARCH generic)
+endif()
+
 set(TEXTKIT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 
 # The library and everything built against its internals use one standard; the public headers
@@ -50,30 +63,33 @@ macro(textkit_require_package switch package version debian_package)
     endif()
 endmacro()
 
-# textkit_add_library(<name> SOURCES <files...> [ISA_SOURCES <file> <flags> ...]
-#                     [DEPENDS <libraries...>])
+# textkit_add_library(<name> SOURCES <files...> [X86_64_SOURCES <file> <flags> ...]
+#                     [AARCH64_SOURCES <files...>] [DEPENDS <libraries...>])
 #
 # One static library of position-independent code per subsystem, linking the subsystems it
 # uses (DEPENDS, passed on to whatever links it); libtextkit takes every object of each. Tests,
 # benchmarks and fuzz targets link the ones they need directly, so they can reach internals
 # that the shared library hides.
-# ISA_SOURCES take pairs of a kernel file and the instruction-set flags that file alone is
+# X86_64_SOURCES take pairs of a kernel file and the instruction-set flags that file alone is
 # compiled with (for example "Base64Avx2.cpp" "-mavx2"): no wide instruction can then run before
-# the run-time CPU check picks that kernel.
+# the run-time CPU check picks that kernel. They are built on x86-64 only, AARCH64_SOURCES (the
+# NEON kernels, built without extra flags) on AArch64 only (TEXTKIT_ARCH above).
 function(textkit_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;ISA_SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;X86_64_SOURCES;AARCH64_SOURCES;DEPENDS" ${ARGN})
     set(isa_files)
-    list(LENGTH ARG_ISA_SOURCES isa_len)
-    if(isa_len GREATER 0)
+    list(LENGTH ARG_X86_64_SOURCES isa_len)
+    if(TEXTKIT_ARCH STREQUAL "x86_64" AND isa_len GREATER 0)
         math(EXPR last "${isa_len} - 1")
         foreach(i RANGE 0 ${last} 2)
             math(EXPR j "${i} + 1")
-            list(GET ARG_ISA_SOURCES ${i} file)
-            list(GET ARG_ISA_SOURCES ${j} flags)
+            list(GET ARG_X86_64_SOURCES ${i} file)
+            list(GET ARG_X86_64_SOURCES ${j} flags)
             separate_arguments(flags UNIX_COMMAND "${flags}")
             set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${flags}")
             list(APPEND isa_files ${file})
         endforeach()
+    elseif(TEXTKIT_ARCH STREQUAL "aarch64")
+        list(APPEND isa_files ${ARG_AARCH64_SOURCES})
     endif()
     add_library(${name} STATIC ${ARG_SOURCES} ${isa_files})
     textkit_set_common_options(${name})

@@ -16,9 +16,23 @@ struct FakeKernel {
 // An impossible feature set: no CPU has every bit.
 constexpr unsigned kEverything = ~0u;
 
+// What every CPU of the architecture has (nothing on a target without kernel rows).
+#if defined(__x86_64__)
+constexpr unsigned kBaseline = kSse2;
+#elif defined(__aarch64__)
+constexpr unsigned kBaseline = kNeon;
+#else
+constexpr unsigned kBaseline = 0;
+#endif
+
 TEST(CpuFeatures, StableAndConsistent) {
     const unsigned features = CpuFeatures();
     EXPECT_EQ(features, CpuFeatures());
+    [[maybe_unused]] constexpr unsigned kX86 = kSse2 | kSsse3 | kSse41 | kPopcnt | kAvx2 | kBmi1 |
+                                               kBmi2 | kAvx512F | kAvx512BW | kAvx512VL |
+                                               kAvx512Vbmi | kAvx512Vbmi2;
+    [[maybe_unused]] constexpr unsigned kArm = kNeon | kDotProd | kSve;
+#if defined(__x86_64__)
     // x86-64 always has SSE2; the wider sets imply the narrower ones we rely on.
     EXPECT_TRUE(features & kSse2);
     if (features & kAvx2) {  // the avx2 rows also run the 128-bit loops
@@ -28,20 +42,30 @@ TEST(CpuFeatures, StableAndConsistent) {
     if (features & kAvx512BW) {
         EXPECT_TRUE(features & kAvx512F);
     }
+    EXPECT_EQ(features & kArm, 0u);
+#elif defined(__aarch64__)
+    // Advanced SIMD is part of AArch64; no x86 bit is ever set.
+    EXPECT_TRUE(features & kNeon);
+    EXPECT_EQ(features & kX86, 0u);
+#else
+    EXPECT_EQ(features & (kX86 | kArm), 0u);
+#endif
 }
 
 TEST(CpuFeatures, SelectKernelTakesFirstSupportedRow) {
-    constexpr FakeKernel table[] = {{"impossible", kEverything}, {"sse2", kSse2}, {"scalar", 0}};
-    EXPECT_STREQ(SelectKernel(table).name, "sse2");
+    constexpr FakeKernel table[] = {
+        {"impossible", kEverything}, {"base", kBaseline}, {"scalar", 0}};
+    EXPECT_STREQ(SelectKernel(table).name, "base");
     constexpr FakeKernel only_portable[] = {{"impossible", kEverything}, {"scalar", 0}};
     EXPECT_STREQ(SelectKernel(only_portable).name, "scalar");
 }
 
 TEST(CpuFeatures, ForEachSupportedKernelSkipsWhatTheCpuLacks) {
-    constexpr FakeKernel table[] = {{"impossible", kEverything}, {"sse2", kSse2}, {"scalar", 0}};
+    constexpr FakeKernel table[] = {
+        {"impossible", kEverything}, {"base", kBaseline}, {"scalar", 0}};
     std::vector<std::string> names;
     ForEachSupportedKernel(table, [&](const FakeKernel& k) { names.push_back(k.name); });
-    EXPECT_EQ(names, (std::vector<std::string>{"sse2", "scalar"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"base", "scalar"}));
 }
 
 }  // namespace

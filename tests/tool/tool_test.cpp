@@ -755,8 +755,9 @@ TEST_F(ToolTest, ManualPageAndCompletionFollowTheHelpTexts) {
     }
 }
 
-// Sanitizers add their own memory to every process; the absolute bound below holds without.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Sanitizers add their own memory to every process, and so does an emulator running the tool
+// (TEXTKIT_TEST_EMULATED, a cross build's tests); the absolute bound below holds without.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TEXTKIT_TEST_EMULATED)
 #define TEXTKIT_TEST_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)

@@ -2,6 +2,8 @@
 # the tool's usage becomes the description and each "textkit help COMMAND" a section.
 #
 #   cmake -DTOOL=<textkit binary> -DOUTPUT=<textkit.1> -DVERSION=<x.y.z> -P GenerateManPage.cmake
+#
+# A cross build also passes -DEMULATOR=<program that runs the binary> (CMAKE_CROSSCOMPILING_EMULATOR).
 
 foreach(var TOOL OUTPUT VERSION)
     if(NOT DEFINED ${var})
@@ -10,7 +12,7 @@ foreach(var TOOL OUTPUT VERSION)
 endforeach()
 
 function(help_text out)
-    execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+    execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${TOOL} ${ARGN} failed: ${rc}")
     endif()

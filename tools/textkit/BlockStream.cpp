@@ -1,9 +1,9 @@
 #include "BlockStream.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "Bytes16.h"
 
 namespace textkit::tool {
 
@@ -68,12 +68,8 @@ void BlockStreamEncoder::Emit(const char* text, std::size_t size, std::string* o
     // 16 overlapping), which spares a call per line.
     if (width_ >= 16) {
         while (size >= width_) {
-            for (std::size_t c = 0; c + 16 <= width_; c += 16) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c)));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + width_ - 16),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + width_ - 16)));
+            for (std::size_t c = 0; c + 16 <= width_; c += 16) Copy16(dst + c, text + c);
+            Copy16(dst + width_ - 16, text + width_ - 16);
             dst[width_] = '\n';
             dst += width_ + 1;
             text += width_;
@@ -280,38 +276,28 @@ std::size_t FreeformStreamDecoder::Filter(const char* data, std::size_t size) {
         // right after it (the bytes stored past the line feed are overwritten then). Once
         // lines of one length show, copy a whole line at a time while the next one is as long,
         // with one test for a line feed inside it.
-        const __m128i lf = _mm_set1_epi8('\n');
         std::size_t lineStart = 0;
         std::size_t line = 0;  // the length of the last line; 0: not known
         while (i + 16 <= size) {
             if (line >= 16 && i + line < size && data[i + line] == '\n') {
-                __m128i seen = _mm_setzero_si128();
+                Bytes16 seen = None16();
                 for (std::size_t c = 0; c + 16 <= line; c += 16) {
-                    const __m128i v =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + c));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), v);
-                    seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
+                    seen = Either16(seen, LineFeeds16(Copy16(dst + c, data + i + c)));
                 }
-                const __m128i v =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + line - 16));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + line - 16), v);
-                seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
-                if (_mm_movemask_epi8(seen) == 0) {
+                seen = Either16(seen, LineFeeds16(Copy16(dst + line - 16, data + i + line - 16)));
+                if (!Any16(seen)) {
                     i += line + 1;
                     dst += line;
                     lineStart = i;
                     continue;
                 }
             }
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-            if (mask == 0) {
+            const unsigned k = First16(LineFeeds16(Copy16(dst, data + i)));
+            if (k == 16) {
                 i += 16;
                 dst += 16;
                 continue;
             }
-            const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
             line = i + k - lineStart;
             i += k + 1;
             dst += k;

@@ -1,11 +1,17 @@
 #include "textkit/core/internal/CpuFeatures.h"
 
+#if defined(__x86_64__)
 #include <cpuid.h>
+#elif defined(__aarch64__) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include <cstdint>
 
 namespace textkit::internal {
 namespace {
+
+#if defined(__x86_64__)
 
 std::uint64_t ReadXcr0() {
     std::uint32_t eax = 0, edx = 0;
@@ -48,6 +54,31 @@ unsigned Detect() {
     }
     return features;
 }
+
+#elif defined(__aarch64__)
+
+unsigned Detect() {
+    // Advanced SIMD is mandatory in AArch64: every Linux kernel sets HWCAP_ASIMD, and code
+    // built for AArch64 may use it anywhere.
+    unsigned features = kNeon;
+#if defined(__linux__)
+    // The bit numbers of the kernel's AT_HWCAP for AArch64 (asm/hwcap.h), which the C library's
+    // headers do not always name.
+    constexpr unsigned long kHwcapAsimdDp = 1ul << 20;
+    constexpr unsigned long kHwcapSve = 1ul << 22;
+    const unsigned long hwcap = getauxval(AT_HWCAP);
+    if (hwcap & kHwcapAsimdDp) features |= kDotProd;
+    if (hwcap & kHwcapSve) features |= kSve;
+#endif
+    return features;
+}
+
+#else
+
+// Any other target runs the scalar rows, which need nothing.
+unsigned Detect() { return 0; }
+
+#endif
 
 }  // namespace
 

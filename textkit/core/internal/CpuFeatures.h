@@ -24,9 +24,12 @@
 namespace textkit::internal {
 
 // CPU features, as bits. A feature counts only when the CPU has it and the operating system
-// saves the registers it needs (XGETBV), so a kernel may rely on it without further checks.
-// AVX2 counts only with the AVX register state saved (XCR0 bits 1-2), every AVX-512 bit only
-// with the opmask and ZMM state saved as well (XCR0 bits 5-7).
+// saves the registers it needs, so a kernel may rely on it without further checks.
+// x86-64 (CPUID): AVX2 counts only with the AVX register state saved (XGETBV, XCR0 bits 1-2),
+// every AVX-512 bit only with the opmask and ZMM state saved as well (XCR0 bits 5-7).
+// AArch64 (the kernel's AT_HWCAP): NEON (Advanced SIMD) is part of the baseline and always
+// set; the optional extensions count when the kernel reports them.
+// A build for one architecture never sees the other's bits set.
 enum CpuFeature : unsigned {
     kSse2 = 1u << 0,  // the x86-64 baseline, which the "scalar" rows may use
     kSsse3 = 1u << 1,
@@ -40,6 +43,9 @@ enum CpuFeature : unsigned {
     kAvx512VL = 1u << 11,
     kAvx512Vbmi = 1u << 12,
     kAvx512Vbmi2 = 1u << 13,
+    kNeon = 1u << 16,     // AArch64 Advanced SIMD, 128 bits
+    kDotProd = 1u << 17,  // AArch64 SDOT/UDOT (HWCAP_ASIMDDP)
+    kSve = 1u << 18,      // AArch64 SVE (HWCAP_SVE)
 };
 
 // The features of the CPU this process runs on; detected on the first call, then cached.

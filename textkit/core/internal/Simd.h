@@ -35,6 +35,7 @@
 #ifndef TEXTKIT_CORE_INTERNAL_SIMD_H
 #define TEXTKIT_CORE_INTERNAL_SIMD_H
 
+#if defined(__x86_64__)
 // GCC 12 warns about the deliberately undefined vectors inside its AVX-512 intrinsics.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -44,6 +45,7 @@
 #pragma GCC diagnostic pop
 #else
 #include <immintrin.h>
+#endif
 #endif
 
 #include <cstddef>

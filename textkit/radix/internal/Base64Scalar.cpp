@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textkit/core/internal/ByteOrder.h"
 #include "textkit/radix/internal/RadixKernelFns.h"
 
 namespace textkit::internal {
@@ -48,8 +49,7 @@ std::size_t Base64DecodeScalar(const char* in, std::size_t n, unsigned char* out
     for (; i + 8 <= n4; i += 4, out += 3) {
         const std::uint32_t w = t[0][s[i]] | t[1][s[i + 1]] | t[2][s[i + 2]] | t[3][s[i + 3]];
         if (w >= kBase64InvalidBit) return i;
-        const std::uint32_t be = __builtin_bswap32(w << 8);  // the three bytes, first one first
-        std::memcpy(out, &be, 4);
+        StoreBigEndian32(out, w << 8);  // the three bytes, first one first, on any CPU
     }
     for (; i < n4; i += 4, out += 3) {
         const std::uint32_t w = t[0][s[i]] | t[1][s[i + 1]] | t[2][s[i + 2]] | t[3][s[i + 3]];

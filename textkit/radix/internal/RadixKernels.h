@@ -72,6 +72,7 @@ struct RadixKernel {
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr RadixKernel kRadixKernels[] = {
+#if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kPopcnt, Base16EncodeAvx512,
      Base16DecodeAvx512, HexScanAvx512, Base32EncodeAvx512, Base32DecodeAvx512, Base64EncodeAvx512,
      Base64EncodeLinesAvx512, Base64DecodeAvx512, Base64DecodeLinesAvx512},
@@ -81,6 +82,7 @@ inline constexpr RadixKernel kRadixKernels[] = {
     {"sse41", kSsse3 | kSse41 | kPopcnt, Base16EncodeSse41, Base16DecodeSse41, HexScanSse41,
      Base32EncodeSse41, Base32DecodeSse41, Base64EncodeSse41, Base64EncodeLinesSse41,
      Base64DecodeSse41, Base64DecodeLinesSse41},
+#endif
     {"scalar", 0, Base16EncodeScalar, Base16DecodeScalar, HexScanScalar, Base32EncodeScalar,
      Base32DecodeScalar, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar,
      Base64DecodeLinesScalar},

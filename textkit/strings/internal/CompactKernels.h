@@ -19,9 +19,11 @@ struct CompactKernel {
 };
 
 inline constexpr CompactKernel kCompactKernels[] = {
+#if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kAvx512Vbmi2 | kBmi2 | kPopcnt,
      CompactDigitsAvx512},
     {"sse41", kSsse3 | kSse41 | kPopcnt, CompactDigitsSse41},
+#endif
     {"scalar", 0, CompactDigitsScalar},
 };
 

@@ -25,10 +25,12 @@ struct SearchKernel {
 };
 
 inline constexpr SearchKernel kSearchKernels[] = {
+#if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kAvx2 | kBmi1, FindAvx512,
      FindAllAvx512},
     {"avx2", kAvx2 | kBmi1, FindAvx2, FindAllAvx2},
     {"sse41", kSsse3 | kSse41, FindSse41, FindAllSse41},
+#endif
     {"scalar", 0, FindScalar, FindAllScalar},
 };
 

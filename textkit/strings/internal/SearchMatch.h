@@ -13,7 +13,8 @@ namespace textkit::internal {
 namespace {
 
 // a[0, m) == b[0, m). Needles of up to 16 bytes are compared with two overlapping loads of a
-// fixed size, which costs less than a call at every candidate of a dense text.
+// fixed size, which costs less than a call at every candidate of a dense text (whole words are
+// only compared for equality, so byte order does not matter).
 inline bool SameBytes(const char* a, const char* b, std::size_t m) {
     if (m >= 8) {
         if (m > 16) return std::memcmp(a, b, m) == 0;

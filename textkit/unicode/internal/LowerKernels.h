@@ -26,10 +26,12 @@ struct LowerKernel {
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr LowerKernel kLowerKernels[] = {
+#if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi, LowerAsciiAvx512, LowerWideAvx512,
      LowerTwoAvx512},
     {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2},
     {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41},
+#endif
     {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar},
 };
 

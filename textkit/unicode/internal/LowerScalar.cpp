@@ -13,6 +13,7 @@ std::size_t LowerAsciiScalar(const char* src, std::size_t n, char* dst) {
     std::size_t i = 0;
     // Bounds: the loop reads and writes src[i, i + 8) and dst[i, i + 8) with i + 8 <= n.
     for (; i + 8 <= n; i += 8) {
+        // Byte order does not matter here: every step below works on each byte alone.
         std::uint64_t w;
         std::memcpy(&w, src + i, 8);
         if (w & kHigh) break;
