@@ -68,5 +68,48 @@ TEST(CpuFeatures, ForEachSupportedKernelSkipsWhatTheCpuLacks) {
     EXPECT_EQ(names, (std::vector<std::string>{"base", "scalar"}));
 }
 
+// TEXTKIT_FORCE_KERNEL: a tier the CPU has narrows the features to the tier's own, so each
+// family takes its row of that name or the best one below; anything else is refused and leaves
+// the CPU's features.
+TEST(CpuFeatures, ForcedTierNarrowsTheSelectionOrIsRefused) {
+    const char* refusal = "unset";
+    EXPECT_EQ(ForcedSelectionFeatures(nullptr, kBaseline, &refusal), kBaseline);
+    EXPECT_EQ(refusal, nullptr);
+    EXPECT_EQ(ForcedSelectionFeatures("", kBaseline, &refusal), kBaseline);
+    EXPECT_EQ(refusal, nullptr);
+
+    EXPECT_EQ(ForcedSelectionFeatures("scalar", kEverything, &refusal), 0u);
+    EXPECT_EQ(refusal, nullptr);
+    for (const char* bad : {"AVX2", "sse4.1", "scalar ", "none"}) {
+        EXPECT_EQ(ForcedSelectionFeatures(bad, kBaseline, &refusal), kBaseline) << bad;
+        EXPECT_STREQ(refusal, "is not a kernel row of this build") << bad;
+    }
+    // Every tier but the last: forced on a CPU with all features it gets exactly the tier's,
+    // and a CPU without them refuses it.
+    constexpr std::size_t kTiers = sizeof kKernelTiers / sizeof kKernelTiers[0];
+    EXPECT_STREQ(kKernelTiers[kTiers - 1].name, "scalar");
+    for (std::size_t t = 0; t + 1 < kTiers; ++t) {
+        const KernelTier& tier = kKernelTiers[t];
+        SCOPED_TRACE(tier.name);
+        EXPECT_EQ(ForcedSelectionFeatures(tier.name, kEverything, &refusal), tier.allows);
+        EXPECT_EQ(refusal, nullptr);
+        EXPECT_EQ(tier.needs & tier.allows, tier.needs);
+        EXPECT_EQ(ForcedSelectionFeatures(tier.name, tier.needs & (tier.needs - 1), &refusal),
+                  tier.needs & (tier.needs - 1));  // one feature short
+        EXPECT_STREQ(refusal, "names a kernel row this CPU cannot run");
+    }
+#if defined(__x86_64__)
+    // A family without an avx2 row takes its sse41 row under a forced avx2.
+    constexpr FakeKernel table[] = {
+        {"avx512", kAvx512F | kAvx512BW}, {"sse41", kSse41}, {"scalar", 0}};
+    EXPECT_STREQ(
+        SelectKernelFor(table, ForcedSelectionFeatures("avx2", kEverything, &refusal)).name,
+        "sse41");
+    EXPECT_STREQ(
+        SelectKernelFor(table, ForcedSelectionFeatures("avx512", kEverything, &refusal)).name,
+        "avx512");
+#endif
+}
+
 }  // namespace
 }  // namespace textkit::internal

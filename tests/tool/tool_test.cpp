@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,8 @@
 #include "support/TestData.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/BlockCodec.h"
+#include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/radix/internal/RadixKernels.h"
 #include "textkit/strings/StringUtils.h"
 
 extern char** environ;
@@ -708,6 +712,58 @@ TEST_F(ToolTest, HelpVersionAndKernel) {
         EXPECT_EQ(Tool({cmd, "--help"}).out.find("padded with \"=\"") != std::string::npos, padded);
     }
     EXPECT_EQ(Tool({"--kernel"}).out, std::string(Base64::KernelName()) + "\n");
+}
+
+// TEXTKIT_FORCE_KERNEL: the tool runs on every tier this CPU can run, with the same output; a
+// tier it cannot run, or a name that is no tier, is refused with one line on standard error
+// and the kernels are those of the CPU's features.
+TEST_F(ToolTest, ForcedKernelRunsOrIsRefused) {
+    namespace in = textkit::internal;
+    const std::string own = std::string(SelectKernelFor(in::kRadixKernels, in::CpuFeatures()).name);
+    const char* before = std::getenv("TEXTKIT_FORCE_KERNEL");
+    const std::string saved = before != nullptr ? before : "";
+    const std::string bytes = RandomBytes(70000, 21);
+    const std::string data = File("bytes", bytes).string();
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "Hello, WORLD \xc3\x84\xce\xa3 0x1F \xe4\xb8\xad\n";
+    const std::string textFile = File("text", text).string();
+    ::unsetenv("TEXTKIT_FORCE_KERNEL");
+    const std::string b64 = Output({kTool, "base64", data});
+    const std::string b32 = Output({kTool, "base32", "-w", "0", data});
+    const std::string hex = Output({kTool, "hex", data});
+    const std::string lower = Output({kTool, "lower", textFile});
+    const std::string b64File = File("b64", b64).string();
+    std::vector<std::string> names;
+    for (const in::KernelTier& tier : in::kKernelTiers) names.push_back(tier.name);
+    names.push_back("avx9");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ::setenv("TEXTKIT_FORCE_KERNEL", name.c_str(), 1);
+        const RunResult k = Tool({"--kernel"});
+        EXPECT_EQ(k.status, 0);
+        bool runs = false;
+        for (const in::KernelTier& tier : in::kKernelTiers) {
+            runs = runs || (name == tier.name && in::CpuSupports(tier.needs));
+        }
+        if (runs) {
+            EXPECT_EQ(k.out, name + "\n");
+            EXPECT_EQ(k.err, "");
+        } else {
+            EXPECT_EQ(k.out, own + "\n");
+            EXPECT_THAT(k.err, StartsWith("textkit: TEXTKIT_FORCE_KERNEL=" + name + " "));
+            EXPECT_EQ(std::count(k.err.begin(), k.err.end(), '\n'), 1);
+        }
+        EXPECT_TRUE(Output({kTool, "base64", data}) == b64);
+        EXPECT_TRUE(Output({kTool, "base64", "-d", b64File}) == bytes);
+        EXPECT_TRUE(Output({kTool, "base32", "-w", "0", data}) == b32);
+        EXPECT_TRUE(Output({kTool, "hex", data}) == hex);
+        EXPECT_TRUE(Output({kTool, "lower", textFile}) == lower);
+    }
+    if (before != nullptr) {
+        ::setenv("TEXTKIT_FORCE_KERNEL", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TEXTKIT_FORCE_KERNEL");
+    }
 }
 
 // The manual page holds the tool's usage and every command's help, and the completion offers

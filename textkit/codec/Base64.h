@@ -90,7 +90,8 @@ class TEXTKIT_EXPORT Base64 : public Base64Base {
     // 63), 0 for every other code ("=", carriage return and line feed included).
     static const unsigned char rstr[128];
 
-    // The name of the kernel the codec runs on this machine: "avx2", "sse41" or "scalar".
+    // The name of the kernel the codec runs on this machine: "avx512", "avx2", "sse41" or
+    // "scalar" on x86-64, "neon" or "scalar" on AArch64 (TEXTKIT_FORCE_KERNEL can force one).
     static const char* KernelName();
 };
 

@@ -7,6 +7,9 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace textkit::internal {
 namespace {
@@ -84,6 +87,36 @@ unsigned Detect() { return 0; }
 
 unsigned CpuFeatures() {
     static const unsigned features = Detect();
+    return features;
+}
+
+unsigned ForcedSelectionFeatures(const char* value, unsigned cpu, const char** refusal) {
+    *refusal = nullptr;
+    if (value == nullptr || *value == '\0') return cpu;
+    for (const KernelTier& tier : kKernelTiers) {
+        if (std::strcmp(value, tier.name) != 0) continue;
+        if ((cpu & tier.needs) != tier.needs) {
+            *refusal = "names a kernel row this CPU cannot run";
+            return cpu;
+        }
+        return cpu & tier.allows;
+    }
+    *refusal = "is not a kernel row of this build";
+    return cpu;
+}
+
+unsigned SelectionFeatures() {
+    static const unsigned features = [] {
+        const char* value = std::getenv("TEXTKIT_FORCE_KERNEL");
+        const char* refusal = nullptr;
+        const unsigned f = ForcedSelectionFeatures(value, CpuFeatures(), &refusal);
+        if (refusal != nullptr) {
+            std::fprintf(stderr,
+                         "textkit: TEXTKIT_FORCE_KERNEL=%s %s; kernels are chosen by the CPU\n",
+                         value, refusal);
+        }
+        return f;
+    }();
     return features;
 }
 

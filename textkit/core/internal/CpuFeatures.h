@@ -16,6 +16,13 @@
 // The last row must need nothing. The choice is made once per family in a function-local
 // static, so it is free of races, and it is never changed afterwards: tests and benchmarks that
 // want a given row call its functions directly (see ForEachSupportedKernel).
+//
+// The environment variable TEXTKIT_FORCE_KERNEL names one tier for the whole process ("avx512",
+// "avx2", "sse41" or "scalar" on x86-64; "neon" or "scalar" on AArch64): every family then
+// picks its row of that name, or, where it has none, its most demanding row below it. It is
+// read once, at the first selection of any family. A tier this CPU cannot run, or a name that
+// is no tier here, is refused with one line on standard error, and the rows are then chosen by
+// the CPU's features as without it.
 #ifndef TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
 #define TEXTKIT_CORE_INTERNAL_CPUFEATURES_H
 
@@ -54,15 +61,51 @@ unsigned CpuFeatures();
 // True when every feature in `required` is available.
 inline bool CpuSupports(unsigned required) { return (CpuFeatures() & required) == required; }
 
-// The first kernel of `table` whose required features the CPU has. Kernel types need a
-// `required` member (CpuFeature bits); the last row of every table must need nothing.
+// The kernel tiers of this architecture, for TEXTKIT_FORCE_KERNEL: a tier can run when the CPU
+// has every feature in `needs`, and forcing it leaves the selection only the CPU's features in
+// `allows` (every feature that a row of that name in any family needs, and those of the rows
+// below it). The last tier, "scalar", needs and allows nothing.
+struct KernelTier {
+    const char* name;
+    unsigned needs;
+    unsigned allows;
+};
+inline constexpr KernelTier kKernelTiers[] = {
+#if defined(__x86_64__)
+    {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi, ~0u},
+    {"avx2", kAvx2, kSse2 | kSsse3 | kSse41 | kPopcnt | kAvx2 | kBmi1 | kBmi2},
+    {"sse41", kSsse3 | kSse41, kSse2 | kSsse3 | kSse41 | kPopcnt},
+#elif defined(__aarch64__)
+    {"neon", kNeon, kNeon | kDotProd | kSve},
+#endif
+    {"scalar", 0, 0},
+};
+
+// The features the selection may use when TEXTKIT_FORCE_KERNEL is `value` (nullptr or empty:
+// not set) on a CPU with `cpu`. When the value is refused, *refusal points to the reason (a
+// phrase such as "is not a kernel row of this build") and the result is `cpu`; otherwise
+// *refusal is nullptr.
+unsigned ForcedSelectionFeatures(const char* value, unsigned cpu, const char** refusal);
+
+// The features the selection uses in this process: CpuFeatures(), less what
+// TEXTKIT_FORCE_KERNEL leaves out. Read on the first call, which prints the refusal if any.
+unsigned SelectionFeatures();
+
+// The first kernel of `table` whose required features are all in `features`. Kernel types
+// need a `required` member (CpuFeature bits); the last row of every table must need nothing.
 template <typename Kernel, std::size_t N>
-const Kernel& SelectKernel(const Kernel (&table)[N]) {
+const Kernel& SelectKernelFor(const Kernel (&table)[N], unsigned features) {
     static_assert(N > 0, "a kernel table needs at least its portable row");
     for (std::size_t i = 0; i + 1 < N; ++i) {
-        if (CpuSupports(table[i].required)) return table[i];
+        if ((features & table[i].required) == table[i].required) return table[i];
     }
     return table[N - 1];
+}
+
+// The row of `table` that this process runs (the CPU's features, or the forced tier's).
+template <typename Kernel, std::size_t N>
+const Kernel& SelectKernel(const Kernel (&table)[N]) {
+    return SelectKernelFor(table, SelectionFeatures());
 }
 
 // Calls `visit(kernel)` for every kernel of `table` that this CPU can run, most demanding
