@@ -481,6 +481,151 @@ TEST_P(LowerKernelTest, TwoByteKernelLowersWhatItClaims) {
     }
 }
 
+// The raw block kernel under each locale's tables: what it claims is well-formed and
+// lower-cased exactly, final sigma included (decided across case-ignorable code points, in and
+// across blocks); it never passes an ill-formed sequence, a code point whose form changes
+// length, or a letter the locale's own rules concern.
+TEST_P(LowerKernelTest, BlockKernelLowersWhatItClaims) {
+    const std::string pieces[] = {
+        "a",
+        "Q",
+        " ",
+        ".",
+        "'",
+        "\xCE\xA3",
+        "\xCE\xA3",
+        "\xCE\x91",
+        "\xCE\xB1",
+        "\xD0\x96",
+        "\xD0\xB6",
+        "\xC3\x80",
+        "\xC2\xAB",
+        "\xCC\x81",
+        "\xE4\xB8\xAD",
+        "\xE0\xA4\x95",  // CJK, Devanagari
+        "\xE2\x80\x99",
+        "\xE1\xBC\x88",  // right single quotation mark, Greek capital
+        "\xE1\xBA\xA0",
+        "\xEF\xBC\xA1",  // Latin capital with dot below, full-width capital
+        "\xE1\x82\xA0",
+        "\xF0\x90\x90\x80",  // Georgian capital, Deseret capital
+        "\xF0\x9F\x98\x80",  // an emoji
+        // Rarer, and ones the kernel must stop at.
+        "I",
+        "J",
+        "\xC4\xB0",
+        "\xC3\x8C",
+        "\xC4\xAE",
+        "\xCC\x87",
+        "\xC8\xBA",
+        "\xE2\x84\xA6",  // U+023A, Ohm sign: other lengths
+        "\xE1\xBA\x9E",
+        "\xEA\x99\x80",      // capital sharp s, U+A640
+        "\xF0\x9E\xA4\x80",  // Adlam capital
+        "\x80",
+        "\xCE",
+        "\xE4\xB8",
+        "\xE0\x80\x80",
+        "\xED\xA0\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF8",
+    };
+    const std::size_t common = 23;
+    std::mt19937 rng(19);
+    for (int trial = 0; trial < 30000; ++trial) {
+        std::string text;
+        const int count = 1 + static_cast<int>(rng() % 100);
+        for (int k = 0; k < count; ++k) {
+            // Mostly the pieces the kernel takes, now and then one it must stop at.
+            text += pieces[rng() % 12 == 0 ? rng() % std::size(pieces) : rng() % common];
+        }
+        // The end of the well-formed start of the text.
+        std::size_t well_formed = 0;
+        for (std::size_t k = 0; k <= text.size() && k <= well_formed + 4; ++k) {
+            if (IsWellFormedUtf8(std::string_view(text).substr(0, k))) well_formed = k;
+        }
+        const LocaleRules rules[] = {LocaleRules::kRoot, LocaleRules::kTurkic,
+                                     LocaleRules::kLithuanian};
+        const char* locales[] = {"", "tr", "lt"};
+        const int r = trial % 3;
+        const auto src = ExactCopy(text);
+        auto dst = std::make_unique<char[]>(text.size());
+        const std::size_t done = GetParam().lower_mixed(src.get(), text.size(), dst.get(),
+                                                        RootLowerTable().kernel(rules[r]));
+        ASSERT_LE(done, well_formed) << Hex(text);
+        // What it claims keeps its length, so its form is the start of the form of the text
+        // around it (final sigma may look past the claimed part).
+        const std::string want = Oracle(text.substr(0, well_formed), locales[r]).substr(0, done);
+        ASSERT_TRUE(IsWellFormedUtf8(text.substr(0, done))) << Hex(text);
+        ASSERT_EQ(std::string(dst.get(), done), want) << locales[r] << " " << Hex(text);
+    }
+}
+
+// Every width next to every width at every place around the block sizes of every row: a text
+// of one kind of code point with one of another kind (or an ill-formed sequence) at each
+// offset, and with a second one a few bytes on, under the root locale and the locales with
+// their own rules. Ill-formed text comes back unchanged.
+TEST_P(LowerKernelTest, EveryWidthAtEveryBlockEdge) {
+    const std::string fill[] = {
+        "a",
+        "Q",
+        "\xC3\xA9",
+        "\xD0\x96",
+        "\xE0\xA4\x95",
+        "\xE2\x80\x99",
+        "\xE1\xBC\x88",
+        "\xF0\x9F\x98\x80",
+        "\xF0\x90\x90\x80",
+    };
+    const std::string odd[] = {
+        "b",
+        "I",
+        "\xCE\xA3",
+        "\xC4\xB0",
+        "\xC3\x8C",
+        "\xCC\x87",
+        "\xC8\xBA",
+        "\xE4\xB8\xAD",
+        "\xE1\xBA\xA0",
+        "\xE2\x84\xA6",
+        "\xE1\xBA\x9E",
+        "\xEF\xBC\xA1",
+        "\xF0\x90\x90\x80",
+        "\xF0\x9F\x98\x80",
+        "\x80",
+        "\xC3",
+        "\xE4\xB8",
+        "\xF0\x9F\x98",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xC1\xBF",
+        "\xFF",
+    };
+    for (const std::string& f : fill) {
+        std::string base;
+        while (base.size() < 140) base += f;
+        for (const std::string& o : odd) {
+            for (std::size_t at = 0; at <= base.size(); ++at) {
+                if (at < base.size() && (static_cast<unsigned char>(base[at]) & 0xC0) == 0x80) {
+                    continue;
+                }
+                std::string text = base;
+                text.insert(at, o);
+                for (const char* locale : {"", "tr", "lt"}) {
+                    const auto exact = ExactCopy(text);
+                    const std::string got =
+                        LowerWith(GetParam(), std::string_view(exact.get(), text.size()), locale);
+                    const std::string want = IsWellFormedUtf8(text) ? Oracle(text, locale) : text;
+                    ASSERT_EQ(got, want) << locale << " " << Hex(text);
+                }
+            }
+        }
+    }
+}
+
 // The whole fast path with this kernel, against the reference, with non-ASCII code points at
 // every offset around the block sizes, and on random mixes of every kind of code point.
 TEST_P(LowerKernelTest, MatchesReference) {

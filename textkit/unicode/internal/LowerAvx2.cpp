@@ -18,4 +18,8 @@ std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst,
     return LowerTwoBlocks<Avx2Ops>(src, n, dst, two_byte);
 }
 
+std::size_t LowerMixedAvx2(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    return LowerMixedBlocks<Avx2Ops>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal

@@ -24,4 +24,9 @@ std::size_t LowerTwoAvx512(const char* src, std::size_t n, char* dst,
     return LowerTwoBlocks<Avx512Ops>(src, n, dst, two_byte);
 }
 
+std::size_t LowerMixedAvx512(const char* src, std::size_t n, char* dst,
+                             const LowerKernelTables* t) {
+    return LowerMixedBlocks<Avx512Ops>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal

@@ -157,14 +157,51 @@ bool LowerWindowWithIcu(const unsigned char* s, std::size_t begin, std::size_t e
     return true;
 }
 
+// A letter that the locale's own rules concern, at s[at] (`len` bytes). The rules look forward
+// over combining marks of classes other than 0 and 230 (Above) to the first code point of class
+// 0 or 230: Turkic I before a combining dot above becomes i and the dot goes, other I become
+// dotless i; Lithuanian I, J and I with ogonek keep a dot above before another mark above. The
+// window is the letter, those marks and that code point when it is of class 230; ICU maps it
+// under the locale. Without marks after the letter, its form is known here.
+LowerStop MapLocaleSpecial(LocaleRules rules, const char* localeId, const unsigned char* s,
+                           std::size_t n, std::size_t at, std::size_t len, std::uint32_t cp,
+                           LowerRun* run) {
+    std::size_t end = at + len;
+    if (cp == 'I' || cp == 'J' || cp == 0x012E) {
+        for (std::size_t steps = 0; end < n && s[end] >= 0x80; ++steps) {
+            if (steps > kMaxIgnorables) return LowerStop::kIcu;
+            std::uint32_t next = 0;
+            const std::size_t l = Decode(s, end, n, next);
+            if (l == 0) return LowerStop::kInvalid;
+            const auto ccc = u_getCombiningClass(static_cast<UChar32>(next));
+            if (ccc == 0) break;
+            end += l;
+            if (ccc == 230) break;
+        }
+        if (end == at + len) {
+            run->end = end;
+            if (rules == LocaleRules::kTurkic) {
+                run->mapped.assign("\xC4\xB1");  // dotless i
+            } else {
+                run->mapped.assign(cp == 'I' ? "i" : cp == 'J' ? "j" : "\xC4\xAF");
+            }
+            return LowerStop::kDone;
+        }
+    }
+    if (!LowerWindowWithIcu(s, at, end, localeId, run->mapped)) return LowerStop::kIcu;
+    run->end = end;
+    return LowerStop::kDone;
+}
+
 }  // namespace
 
-LowerStop MapWithContext(const LowerTable& table, const char* localeId, std::string_view text,
-                         std::size_t at, std::size_t len, LowerRun* run) {
+LowerStop MapWithContext(const LowerTable& table, LocaleRules rules, const char* localeId,
+                         std::string_view text, std::size_t at, std::size_t len, LowerRun* run) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::uint32_t cp = 0;
     Decode(s, at, n, cp);
+    if (LocaleSpecial(rules, cp)) return MapLocaleSpecial(rules, localeId, s, n, at, len, cp, run);
     if (cp == 0x03A3 && QuickSigma(table, s, n, at, len, run->mapped)) {
         run->end = at + len;
         return LowerStop::kDone;

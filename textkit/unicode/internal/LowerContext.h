@@ -23,11 +23,13 @@ struct LowerRun {
 // together with the code points that need context and follow within its reach. Capital sigma
 // with a cased or uncased code point on each side (case-ignorable ones skipped) is decided
 // from the table; anything else by ICU on the smallest window that holds all the context it
-// looks at. Returns kDone with *run set, kInvalid for ill-formed text in the window, or kIcu
-// when the window would be too long (the caller then hands the whole text to ICU).
-// REQUIRES: text[0, at) is well-formed; localeId != nullptr.
-LowerStop MapWithContext(const LowerTable& table, const char* localeId, std::string_view text,
-                         std::size_t at, std::size_t len, LowerRun* run);
+// looks at. A letter that `rules` concern (LocaleSpecial) is mapped with the combining marks
+// after it that its rule looks at. Returns kDone with *run set, kInvalid for ill-formed text
+// in the window, or kIcu when the window would be too long (the caller then hands the whole
+// text to ICU).
+// REQUIRES: text[0, at) is well-formed; localeId != nullptr; `rules` are localeId's.
+LowerStop MapWithContext(const LowerTable& table, LocaleRules rules, const char* localeId,
+                         std::string_view text, std::size_t at, std::size_t len, LowerRun* run);
 
 }  // namespace textkit::internal
 

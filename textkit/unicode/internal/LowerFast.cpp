@@ -12,9 +12,8 @@ namespace textkit::internal {
 
 namespace {
 
-// Scalar stretch after an ASCII kernel call: short after a call that got somewhere, growing
-// while the kernel keeps finding non-ASCII bytes at once (text in other scripts).
-constexpr std::size_t kMinStretch = 32;
+// Scalar stretch after a kernel call: one code point after a call that got somewhere, growing
+// while the kernel keeps stopping at once.
 constexpr std::size_t kMaxStretch = 1024;
 
 // The table's arrays, copied into locals so that the hot loop keeps them in registers (stores
@@ -55,7 +54,8 @@ inline StretchEnd MapStretch(TableView t, const unsigned char* s, std::size_t n,
             const LowerEntry e = t.two_byte[cp & 0x7FF];
             const bool bad = b0 >= 0x80 && (two == 0 || b0 < 0xC2 || b1 > 0x3F);
             if (bad || e.len == 0) {
-                end = bad ? StretchEnd{LowerStop::kInvalid, 0} : StretchEnd{LowerStop::kContext, 2};
+                end = bad ? StretchEnd{LowerStop::kInvalid, 0}
+                          : StretchEnd{LowerStop::kContext, 1 + two};
                 break;
             }
             std::memcpy(dst + o, &e.bytes, 4);  // little-endian: first byte lowest
@@ -95,55 +95,52 @@ inline StretchEnd MapStretch(TableView t, const unsigned char* s, std::size_t n,
 // difference between a space and the end).
 constexpr std::size_t kTailBytes = 160;
 
-// Runs the kernels that fit the text at s[0, m) (ASCII, then two- or three-byte blocks) into
-// dst; returns the bytes done, a code point boundary. `wide` tells which kernel ran last.
-std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table, bool wide_ok,
-                       const unsigned char* s, std::size_t m, char* dst, bool& wide) {
+// The block kernel runs in steps of this many bytes between tries of the narrower kernels.
+constexpr std::size_t kMixedStep = 512;
+
+// Runs the kernels on s[0, m) into dst; returns the bytes done, a code point boundary. Where the
+// locale's ASCII is the root locale's, the narrower kernels (ASCII, two-byte, CJK), the
+// fastest for text of one kind, take what they can; the block kernel takes over where they
+// stop, for a step, and hands back to them until it stops itself.
+std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table,
+                       const LowerKernelTables* t, const unsigned char* s, std::size_t m,
+                       char* dst) {
     const auto* src = reinterpret_cast<const char*>(s);
-    std::size_t done = s[0] < 0x80 ? kernel.lower(src, m, dst) : 0;
-    wide = false;
-    if (done < m) {
-        if (s[done] >= 0xE3) {
-            wide = true;
-            if (wide_ok) done += kernel.lower_wide(src + done, m - done, dst + done);
-        } else {
-            done += kernel.lower_two(src + done, m - done, dst + done, table.two_byte_kernel());
+    const bool narrow = t->ascii_rule == kLowerAsciiRoot;
+    std::size_t done = 0;
+    while (done < m) {
+        if (narrow) {
+            if (s[done] < 0x80) done += kernel.lower(src + done, m - done, dst + done);
+            if (done < m && s[done] >= 0xE3 && table.wide_ok()) {
+                done += kernel.lower_wide(src + done, m - done, dst + done);
+            } else if (done < m && s[done] >= 0xC2 && s[done] < 0xE0) {
+                done += kernel.lower_two(src + done, m - done, dst + done, table.two_byte_kernel());
+            }
+            if (done >= m) break;
         }
+        const std::size_t step = narrow && m - done > kMixedStep ? kMixedStep : m - done;
+        const std::size_t d = kernel.lower_mixed(src + done, step, dst + done, t);
+        done += d;
+        // Short of the step's end by more than the kernel leaves there: it stopped.
+        if (step != kMixedStep || d + 2 * 64 + 8 < step) break;
     }
     return done;
 }
 
 // The same for the last m <= kTailBytes bytes of the text.
-std::size_t RunKernelsOnTail(const LowerKernel& kernel, const LowerTable& table, bool wide_ok,
-                             const unsigned char* s, std::size_t m, char* dst, bool& wide) {
+std::size_t RunKernelsOnTail(const LowerKernel& kernel, const LowerTable& table,
+                             const LowerKernelTables* t, const unsigned char* s, std::size_t m,
+                             char* dst) {
     // Enough spaces for the widest kernel's two blocks and the bytes it reads past them.
     constexpr std::size_t kPad = 2 * 64 + 2;
     unsigned char in[kTailBytes + kPad];
     char out[kTailBytes + kPad];
     std::memcpy(in, s, m);
     std::memset(in + m, ' ', kPad);
-    const std::size_t done = RunKernels(kernel, table, wide_ok, in, m + kPad, out, wide);
+    const std::size_t done = RunKernels(kernel, table, t, in, m + kPad, out);
     const std::size_t real = done < m ? done : m;
     std::memcpy(dst, out, real);
     return real;
-}
-
-// Wide text that reaches the end of the text: the kernel stops a block or so short of the end,
-// as it reads a little past each block. Run it once more over the last kOverlapBytes, from a
-// code point boundary inside what it has done (output and input offsets agree there, and the
-// bytes done again come out the same), so that at most a few bytes are left; returns the new
-// number of bytes done. `done` is a code point boundary of s[0, m).
-constexpr std::size_t kOverlapBytes = 2 * 32 + 2;
-
-std::size_t RunWideToEnd(const LowerKernel& kernel, const unsigned char* s, std::size_t m,
-                         std::size_t done, char* dst) {
-    if (m < kOverlapBytes + 4 || m - done < 4) return done;
-    std::size_t q = m - kOverlapBytes;
-    while (q > 0 && (s[q] & 0xC0) == 0x80) --q;
-    if (q > done) return done;
-    const auto* src = reinterpret_cast<const char*>(s);
-    const std::size_t end = q + kernel.lower_wide(src + q, m - q, dst + q);
-    return end > done ? end : done;
 }
 
 // Up to this many bytes at the end of the text are mapped one code point at a time rather than
@@ -152,37 +149,31 @@ constexpr std::size_t kScalarTailBytes = 8;
 
 }  // namespace
 
-LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, const char* localeId,
-                        std::string_view text, char* dst, std::size_t cap, LowerProgress& p) {
+LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, LocaleRules rules,
+                        const char* localeId, std::string_view text, char* dst, std::size_t cap,
+                        LowerProgress& p) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    const TableView view{table.two_byte(), table.index(), table.entries()};
-    const bool wide_ok = table.wide_ok();
+    const TableView view{table.two_byte(rules), table.index(), table.entries()};
+    const LowerKernelTables* kt = table.kernel(rules);
     LowerProgress at{p.in, p.out, 0};
-    std::size_t stretch = kMinStretch;
+    std::size_t stretch = 1;
     LowerRun run;
     while (at.in < n) {
         const std::size_t room = cap - at.out, left = n - at.in;
         const std::size_t m = left < room ? left : room;
-        bool wide = false;
-        std::size_t done = RunKernels(kernel, table, wide_ok, s + at.in, m, dst + at.out, wide);
-        if (m == left && wide && wide_ok && done < m && m - done <= kTailBytes) {
-            done = RunWideToEnd(kernel, s + at.in, m, done, dst + at.out);
-        }
+        std::size_t done = RunKernels(kernel, table, kt, s + at.in, m, dst + at.out);
         const bool scalar_tail = m == left && m - done <= kScalarTailBytes;
         if (m == left && !scalar_tail && m - done <= kTailBytes) {
-            done += RunKernelsOnTail(kernel, table, wide_ok, s + at.in + done, m - done,
-                                     dst + at.out + done, wide);
+            done += RunKernelsOnTail(kernel, table, kt, s + at.in + done, m - done,
+                                     dst + at.out + done);
         }
         at.in += done;
         at.out += done;
-        if (done == 0) {
-            stretch = stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2;
-        } else {
-            // Wide text stops mostly at single code points (full-width punctuation); two-byte
-            // text at a block with a code point that needs context or changes length.
-            stretch = wide ? 1 : kMinStretch;
-        }
+        // The kernels stop at single code points they leave to the table (or at ill-formed
+        // text); where they keep stopping at once (or do nothing, as the scalar row), longer
+        // stretches go through the table.
+        stretch = done == 0 ? (stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2) : 1;
         const std::size_t stop = scalar_tail || n - at.in < stretch ? n : at.in + stretch;
         while (at.in < stop) {
             const StretchEnd end = MapStretch(view, s, n, stop, dst, cap, at);
@@ -192,7 +183,8 @@ LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, cons
                 return LowerStop::kFull;
             }
             if (end.stop == LowerStop::kInvalid) return LowerStop::kInvalid;
-            const LowerStop mapped = MapWithContext(table, localeId, text, at.in, end.len, &run);
+            const LowerStop mapped =
+                MapWithContext(table, rules, localeId, text, at.in, end.len, &run);
             if (mapped != LowerStop::kDone) return mapped;
             if (cap - at.out < run.mapped.size() + 4) {
                 p = {at.in, at.out, run.mapped.size() + 4};

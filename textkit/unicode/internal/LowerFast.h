@@ -1,6 +1,6 @@
-// textkit/unicode/internal/LowerFast.h: the fast path of lower-casing: block kernels for runs
-// of ASCII, two-byte and three-byte text, the code point table for the rest, and the context
-// window (LowerContext.h) for the code points whose form depends on their neighbours.
+// textkit/unicode/internal/LowerFast.h: the fast path of lower-casing: block kernels for text
+// of every width, the code point table for what they leave, and the context window
+// (LowerContext.h) for the code points whose form depends on their neighbours.
 #ifndef TEXTKIT_UNICODE_INTERNAL_LOWERFAST_H
 #define TEXTKIT_UNICODE_INTERNAL_LOWERFAST_H
 
@@ -32,10 +32,11 @@ struct LowerProgress {
 // Lower-cases text[p.in, end) into dst[p.out, cap), resumably: kFull when dst has no room left
 // (p says where to go on and how much room the next step needs), kInvalid for ill-formed
 // input, kIcu when the text must go to ICU whole, kDone at the end. `localeId` names the locale
-// for the context windows; its rules must be the root locale's for `text`.
+// for the context windows; `rules` are its rules (LocaleLowerRules), not kOwn.
 // REQUIRES: localeId != nullptr; dst does not overlap text.
-LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, const char* localeId,
-                        std::string_view text, char* dst, std::size_t cap, LowerProgress& p);
+LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, LocaleRules rules,
+                        const char* localeId, std::string_view text, char* dst, std::size_t cap,
+                        LowerProgress& p);
 
 }  // namespace textkit::internal
 

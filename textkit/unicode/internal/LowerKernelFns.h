@@ -41,6 +41,19 @@ std::size_t LowerAsciiSse41(const char* src, std::size_t n, char* dst);   // 16-
 std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst);    // 32-byte blocks
 std::size_t LowerAsciiAvx512(const char* src, std::size_t n, char* dst);  // 64-byte blocks
 
+// The two-byte tables of the block kernels, one pair per two lead bytes L = 0xC0 + 2p and
+// 0xC1 + 2p (p = 0..15), indexed by ((L & 1) << 6) | (C & 0x3F) for the sequence L C: `cont`
+// holds the second byte of its lower-case form, `meta` the first byte's difference from L (plus
+// 4, in bits 0..2) and these flags:
+inline constexpr std::uint8_t kLowerTwoCased = 1u << 3;      // Unicode's Cased property
+inline constexpr std::uint8_t kLowerTwoIgnorable = 1u << 4;  // Unicode's Case_Ignorable
+inline constexpr std::uint8_t kLowerTwoSigma = 1u << 5;      // capital sigma; form: small sigma
+inline constexpr std::uint8_t kLowerTwoStop = 1u << 6;       // form not two bytes, or context
+struct LowerTwoTables {
+    std::uint8_t cont[16][128];
+    std::uint8_t meta[16][128];
+};
+
 // The same for blocks that mix ASCII with three-byte sequences whose lead byte is E3..E9, EB,
 // EC, EE or EF, or EA followed by B0..BF, or ED followed by 80..9F (U+3000..U+9FFF,
 // U+AC00..U+D7FF, U+E000..U+FFFF: CJK, kana, Hangul, private use, half- and full-width forms),
@@ -51,19 +64,6 @@ std::size_t LowerWideScalar(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideSse41(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx512(const char* src, std::size_t n, char* dst);
-
-// The two-byte kernels' tables (LowerTable::two_byte_kernel), one pair per two lead bytes
-// L = 0xC0 + 2p and 0xC1 + 2p (p = 0..15), indexed by ((L & 1) << 6) | (C & 0x3F) for the
-// sequence L C: `cont` holds the second byte of its lower-case form, `meta` the first byte's
-// difference from L (plus 4, in bits 0..2) and these flags:
-inline constexpr std::uint8_t kLowerTwoCased = 1u << 3;      // Unicode's Cased property
-inline constexpr std::uint8_t kLowerTwoIgnorable = 1u << 4;  // Unicode's Case_Ignorable
-inline constexpr std::uint8_t kLowerTwoSigma = 1u << 5;      // capital sigma; form: small sigma
-inline constexpr std::uint8_t kLowerTwoStop = 1u << 6;       // form not two bytes, or context
-struct LowerTwoTables {
-    std::uint8_t cont[16][128];
-    std::uint8_t meta[16][128];
-};
 
 // The same for blocks that mix ASCII with two-byte sequences (U+0080..U+07FF: Latin, Greek,
 // Cyrillic, Armenian, Hebrew, Arabic...), each mapped through `two_byte` (the tables above). A
@@ -79,6 +79,41 @@ std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst,
 std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerTwoTables* two_byte);
 std::size_t LowerTwoAvx512(const char* src, std::size_t n, char* dst,
                            const LowerTwoTables* two_byte);
+
+// How the kernels treat ASCII under a locale's own rules.
+enum LowerAsciiRule : std::uint8_t {
+    kLowerAsciiRoot = 0,        // A-Z become a-z
+    kLowerAsciiStopI = 1,       // the same, but the kernels stop in front of "I" (Turkic)
+    kLowerAsciiStopIJMark = 2,  // ... in front of "I" and "J" before a byte >= 0x80 (Lithuanian)
+};
+
+// What the block kernels need to know about one locale's lower-casing (LowerTable::kernel).
+struct LowerKernelTables {
+    LowerTwoTables two;
+    // Bit (L >> 1) & 7 of three[((L & 1) << 6) | (S & 0x3F)] is set when the 64 code points that
+    // start with the bytes L S (L = E0..EF) hold one that lower-casing may change; four[] is the
+    // same for L = F0..F7, over 4096 code points each.
+    std::uint8_t three[128];
+    std::uint8_t four[128];
+    // The code point table (LowerTable::index, LowerTable::entries).
+    const std::uint16_t* index;
+    const LowerEntry* entries;
+    std::uint8_t ascii_rule;  // a LowerAsciiRule
+};
+
+// The same for blocks that mix ASCII with sequences of every length: each block of the register
+// width is validated (Unicode's table of well-formed sequences), its ASCII letters and two-byte
+// sequences are mapped in registers, its three- and four-byte sequences are range-checked and
+// the few in ranges with case mappings looked up in the code point table one by one; the block
+// is stored when each of its code points keeps its length. The kernel stops in front of an
+// ill-formed sequence, a code point whose form has another length or needs context (capital
+// sigma is decided in the block when the code points that decide are ASCII or two-byte and
+// near), a letter the locale's ASCII rule names, and the last bytes of the text. `src` must
+// start at a code point boundary; the return value is one too. The scalar row does none.
+std::size_t LowerMixedScalar(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerMixedSse41(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerMixedAvx2(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerMixedAvx512(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
 
 }  // namespace textkit::internal
 

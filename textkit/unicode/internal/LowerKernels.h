@@ -2,7 +2,7 @@
 //
 // One row per instruction set, most demanding first; ActiveLowerKernel() picks the first row
 // this CPU runs, once. Every row gives the same output for what it claims; rows differ in how
-// much they claim per call (the scalar row claims no two- or three-byte blocks) and in speed.
+// much they claim per call (the scalar row claims no blocks with bytes >= 0x80) and in speed.
 // Tests run each supported row through LowerWith (ForEachSupportedKernel).
 #ifndef TEXTKIT_UNICODE_INTERNAL_LOWERKERNELS_H
 #define TEXTKIT_UNICODE_INTERNAL_LOWERKERNELS_H
@@ -22,17 +22,19 @@ struct LowerKernel {
     std::size_t (*lower_wide)(const char* src, std::size_t n, char* dst);  // ASCII + CJK blocks
     std::size_t (*lower_two)(const char* src, std::size_t n, char* dst,
                              const LowerTwoTables* two_byte);  // ASCII + two-byte blocks
+    std::size_t (*lower_mixed)(const char* src, std::size_t n, char* dst,
+                               const LowerKernelTables* t);  // blocks of every width
 };
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr LowerKernel kLowerKernels[] = {
 #if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi, LowerAsciiAvx512, LowerWideAvx512,
-     LowerTwoAvx512},
-    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2},
-    {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41},
+     LowerTwoAvx512, LowerMixedAvx512},
+    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2, LowerMixedAvx2},
+    {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41, LowerMixedSse41},
 #endif
-    {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar},
+    {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar, LowerMixedScalar},
 };
 
 // The kernel this CPU runs, chosen on the first call and never changed.

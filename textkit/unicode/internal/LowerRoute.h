@@ -1,19 +1,18 @@
 // textkit/unicode/internal/LowerRoute.h: the route behind StringUtils::u_tolower.
 //
 // The public operation is exactly ICU's full lower-casing of the whole text under a locale; it
-// reaches that result three ways, chosen per call:
-//   - runs of ASCII, two-byte and three-byte text are lower-cased by SIMD kernels
-//     (LowerKernels.h), under every locale whose lower-casing is the root locale's
-//     (LocaleLowerRules);
+// reaches that result three ways, chosen per code point:
+//   - blocks of text of any mix of widths are validated and lower-cased by SIMD kernels
+//     (LowerKernels.h), under the root locale and the locales with the Turkic and Lithuanian
+//     rules (LocaleLowerRules), which stop in front of the letters those rules concern;
 //   - other code points are looked up in a table built once from ICU's own case data
 //     (RootLowerTable), which holds every context-free mapping;
-//   - the few code points whose mapping depends on their neighbours (final sigma) are decided
-//     from the table or mapped by ICU on a small window that holds all the context ICU looks
-//     at (LowerContext.h).
-// Under the locales with their own rules (Turkish, Azeri, Lithuanian), text that holds none of
-// the letters those rules concern takes the same fast path; other text goes whole to ICU's
-// UTF-8 case mapping (LowerWithCaseMap), and text the fast path cannot finish to the UTF-16
-// round trip (LowerWithIcu).
+//   - the few code points whose mapping depends on their neighbours (final sigma, the Turkic
+//     and Lithuanian letters) are decided from the table or mapped by ICU on a small window
+//     that holds all the context ICU looks at (LowerContext.h).
+// Under a locale with other rules of its own, text goes whole to ICU's UTF-8 case mapping
+// (LowerWithCaseMap), and text the fast path cannot finish to the UTF-16 round trip
+// (LowerWithIcu).
 #ifndef TEXTKIT_UNICODE_INTERNAL_LOWERROUTE_H
 #define TEXTKIT_UNICODE_INTERNAL_LOWERROUTE_H
 

@@ -32,4 +32,8 @@ std::size_t LowerWideScalar(const char*, std::size_t, char*) { return 0; }
 
 std::size_t LowerTwoScalar(const char*, std::size_t, char*, const LowerTwoTables*) { return 0; }
 
+std::size_t LowerMixedScalar(const char*, std::size_t, char*, const LowerKernelTables*) {
+    return 0;
+}
+
 }  // namespace textkit::internal

@@ -178,11 +178,15 @@ inline unsigned TwoFlagsAt(const unsigned char* s, std::size_t at, const LowerTw
 }
 
 // Whether the code point before s[at], over case-ignorable ones, is cased: 1 cased, 0 not, -1
-// when the text before s[0] would decide.
-// REQUIRES: s[0, at) holds only ASCII and whole two-byte sequences.
+// when the text before s[0] or a longer sequence would decide.
+// REQUIRES: s[0, at) is well-formed and `at` a code point boundary.
 inline int CasedBefore(const unsigned char* s, std::size_t at, const LowerTwoTables* t) {
     while (at > 0) {
-        const std::size_t start = s[at - 1] < 0x80 ? at - 1 : at - 2;
+        std::size_t start = at - 1;
+        if (s[start] >= 0x80) {
+            if (at < 2 || s[at - 2] < 0xC2 || s[at - 2] > 0xDF) return -1;
+            start = at - 2;
+        }
         const unsigned flags = TwoFlagsAt(s, start, t);
         if (!(flags & kLowerTwoIgnorable)) return (flags & kLowerTwoCased) != 0 ? 1 : 0;
         at = start;
@@ -292,6 +296,204 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     }
     // Stop at a code point boundary: the cut sequence is the caller's.
     return i - static_cast<std::size_t>(carry);
+}
+
+// Blocks of every mix of sequence lengths, in steps of one register (see LowerKernelFns.h).
+// A sequence cut by the end of a block is checked by the next one, which knows from `carry`
+// which of its first bytes continue it; its mapped bytes reach that block through `spill` (two
+// bytes) or a patch written after the block is stored (longer ones).
+template <class Ops>
+std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
+                             const LowerKernelTables* t) {
+    using Vec = typename Ops::Vec;
+    using Mask = typename Ops::Mask;
+    constexpr std::size_t B = Ops::kBytes;
+    constexpr Mask kAll = Ops::kAllBytes;
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    const LowerTwoTables* tables = &t->two;
+    const LowerConstants<Ops> k{};
+    const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
+    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F),
+              pair_bits = Ops::Set1(static_cast<char>(0xFE));
+    const Vec seven = Ops::Set1(7), four = Ops::Set1(4), zero = Ops::Zero();
+    const Vec a0 = Ops::Set1(static_cast<char>(0xA0)), b90 = Ops::Set1(static_cast<char>(0x90));
+    const Vec e0 = Ops::Set1(static_cast<char>(0xE0)), ed = Ops::Set1(static_cast<char>(0xED));
+    const Vec f0 = Ops::Set1(static_cast<char>(0xF0)), f4 = Ops::Set1(static_cast<char>(0xF4));
+    static constexpr std::uint8_t kBitOf[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                1, 2, 4, 8, 16, 32, 64, 128};
+    const Vec bit_of = Ops::Broadcast16(kBitOf);
+    const unsigned rule = t->ascii_rule;
+    const Vec cap_i = Ops::Set1('I'), cap_j = Ops::Set1('J');
+    std::size_t i = 0;
+    std::size_t guess = 0;  // the pair of two-byte lead bytes looked up first (0: C0 and C1)
+    Mask carry = 0;         // continuation bytes at the start of this block
+    std::size_t back = 0;   // bytes of the last block that start the sequence they continue
+    Vec spill = zero, spill_lead = zero;      // the last block's mapped second bytes and leads
+    std::size_t patch_at = 0, patch_len = 0;  // a mapped sequence the last block cut
+    std::uint32_t patch = 0;
+    // Bounds: each step loads [i, i + B + 1) with i + B + 1 <= n and stores [i, i + B); a
+    // patch writes [patch_at, patch_at + patch_len) inside that; table indexes are below 128.
+    while (i + B + 1 <= n) {
+        const Vec x = Ops::Loadu(src + i);
+        const Mask high = Ops::MoveMask8(x);
+        Mask stop = 0;  // code points left to the caller
+        if (rule != kLowerAsciiRoot) {
+            stop = Ops::CmpEqMask8(x, cap_i);
+            if (rule == kLowerAsciiStopIJMark) {
+                stop = (stop | Ops::CmpEqMask8(x, cap_j)) & Ops::MoveMask8(Ops::Loadu(src + i + 1));
+            }
+        }
+        const Vec ascii_out = LowerAsciiBytes<Ops>(k, x);
+        if ((high | carry) == 0) {
+            Ops::Storeu(dst + i, ascii_out);
+            if (stop != 0) return i + Ops::FirstSet(stop);
+            i += B;
+            continue;
+        }
+        const Vec x1 = Ops::Loadu(src + i + 1);  // the byte after each one
+        const Mask cont = ContinuationBytes<Ops>(k, x);
+        const Vec from_c2 = Ops::Sub8(x, c2);
+        const Vec lead2_v = Ops::CmpEq8(Ops::MinU8(from_c2, span_c2), from_c2);  // C2..DF
+        const Mask lead2 = Ops::MoveMask8(lead2_v);
+        const Mask lead3 = InRange<Ops>(x, 0xE0, 0x0F);
+        const Mask lead4 = InRange<Ops>(x, 0xF0, 0x04);
+        const Mask l34 = lead3 | lead4, leads = lead2 | l34;
+        // Well-formed: every byte >= 0x80 is a lead byte or one of the continuation bytes a lead
+        // asks for, and the second byte after E0, ED, F0 and F4 is in the narrower range.
+        const Mask want = (((leads << 1) | (l34 << 2) | (lead4 << 3)) & kAll) | carry;
+        Mask bad = (high & ~(cont | leads)) | (cont ^ want);
+        if (l34 != 0) {
+            const Mask ge_a0 = Ops::LeU8Mask(a0, x1), ge_90 = Ops::LeU8Mask(b90, x1);
+            bad |= (Ops::CmpEqMask8(x, e0) & ~ge_a0) | (Ops::CmpEqMask8(x, ed) & ge_a0) |
+                   (Ops::CmpEqMask8(x, f0) & ~ge_90) | (Ops::CmpEqMask8(x, f4) & ge_90);
+        }
+        if ((bad & kAll) != 0) return i - back;  // the caller finds the ill-formed sequence
+
+        Vec out = ascii_out;
+        const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
+        Vec second_at_lead = zero;
+        if (lead2 != 0) {
+            // Each lead byte L with its continuation byte C indexes the tables of L's pair of
+            // lead bytes: the last block's pair first (text in one script keeps to one or two),
+            // then one look-up per further pair present.
+            Vec second = Ops::Lookup128(tables->cont[guess], idx);
+            Vec meta = Ops::Lookup128(tables->meta[guess], idx);
+            const Vec in_guess =
+                Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(0xC0 + 2 * guess)));
+            for (Mask left = lead2 & ~Ops::MoveMask8(in_guess); left != 0;) {
+                const unsigned pair = s[i + Ops::FirstSet(left)] & 0xFEu;
+                const Vec in_pair = Ops::And(
+                    Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(pair))),
+                    lead2_v);
+                guess = (pair - 0xC0) >> 1;
+                second = Ops::Blend8(second, Ops::Lookup128(tables->cont[guess], idx), in_pair);
+                meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[guess], idx), in_pair);
+                left &= ~Ops::MoveMask8(in_pair);
+            }
+            stop |= Ops::MoveMask8(Ops::template Slli16<1>(meta)) & lead2;
+            const Vec first = Ops::Add8(x, Ops::Sub8(Ops::And(meta, seven), four));
+            second_at_lead = Ops::And(second, lead2_v);
+            const Mask sigma = Ops::MoveMask8(Ops::template Slli16<2>(meta)) & lead2;
+            if (sigma != 0 && l34 != 0) {
+                stop |= sigma;  // longer sequences near: the caller decides
+            } else if (sigma != 0) {
+                // Capital sigma: final sigma (U+03C2) when the code point before it, over
+                // case-ignorable ones, is cased and the one after it is not; small sigma
+                // (U+03C3, the tables' form) otherwise. ASCII letters are cased; ' . : ^ ` are
+                // case-ignorable.
+                const Mask ascii = ~high & kAll;
+                const Mask letter = InRange<Ops>(Ops::Or(x, Ops::Set1(0x20)), 'a', 25) & ascii;
+                Mask ignorable = Ops::MoveMask8(Ops::template Slli16<3>(meta)) & lead2;
+                for (char c : {'\'', '.', ':', '^', '`'}) {
+                    ignorable |= Ops::CmpEqMask8(x, Ops::Set1(c));
+                }
+                const Mask known = ~(ignorable | cont) & kAll;  // code points that decide
+                const Mask cased =
+                    (letter | (Ops::MoveMask8(Ops::template Slli16<4>(meta)) & lead2)) & known;
+                const Mask first_known = known & (~known + 1);
+                const Mask last_known = Mask{1} << (63 - __builtin_clzll(known));  // sigma is known
+                Mask cased_in = 0;  // the code point that decides before the block
+                if ((sigma & first_known) != 0) {
+                    const int before = CasedBefore(s, i + Ops::FirstSet(sigma), tables);
+                    if (before < 0) stop |= sigma & first_known;  // the text before decides
+                    cased_in = before > 0 ? 1 : 0;
+                }
+                // Adding a bit just after each cased code point carries it over the bytes that
+                // do not decide, onto the next one that does: `cased_before` marks each code
+                // point that decides whose predecessor among them is cased.
+                const Mask unknown = ~known & kAll;
+                const Mask cased_before =
+                    (unknown + (((cased << 1) & kAll) | cased_in)) & known & kAll;
+                // After a sigma (two bytes) the next code point that decides, within three bytes.
+                const Mask cased_after = (cased >> 2) | ((unknown >> 2) & (cased >> 3)) |
+                                         ((unknown >> 2) & (unknown >> 3) & (cased >> 4));
+                const Mask far = (unknown >> 2) & (unknown >> 3) & (unknown >> 4);
+                stop |= sigma & cased_before & (far | last_known);  // decided further on
+                const Mask final_sigma = sigma & cased_before & ~cased_after;
+                second_at_lead = Ops::Xor(
+                    second_at_lead,
+                    Ops::And(Ops::FromMask8(final_sigma), Ops::Set1(0x01)));  // CF 83 -> CF 82
+            }
+            // The mapped second byte moves one byte on, to the continuation byte.
+            const Vec two =
+                Ops::Or(Ops::And(first, lead2_v), Ops::ShiftInByte(second_at_lead, spill));
+            out = Ops::Blend8(out, two, Ops::Or(lead2_v, Ops::ShiftInByte(lead2_v, spill_lead)));
+        } else if (carry != 0) {
+            out =
+                Ops::Blend8(out, Ops::ShiftInByte(zero, spill), Ops::ShiftInByte(zero, spill_lead));
+        }
+        // Three- and four-byte sequences in ranges with case mappings, found by their first two
+        // bytes: bit (L >> 1) & 7 of the range table's byte for L & 1 and S & 0x3F.
+        Mask look = 0;
+        if (l34 != 0) {
+            const Vec bit = Ops::Shuffle8(bit_of, Ops::And(Ops::template Srli16<1>(x), seven));
+            if (lead3 != 0) {
+                const Vec hit = Ops::And(Ops::Lookup128(t->three, idx), bit);
+                look |= lead3 & ~Ops::CmpEqMask8(hit, zero);
+            }
+            if (lead4 != 0) {
+                const Vec hit = Ops::And(Ops::Lookup128(t->four, idx), bit);
+                look |= lead4 & ~Ops::CmpEqMask8(hit, zero);
+            }
+        }
+        Ops::Storeu(dst + i, out);
+        for (std::size_t k2 = 0; k2 < patch_len; ++k2) {
+            dst[patch_at + k2] = static_cast<char>(patch >> (8 * k2));
+        }
+        patch_len = 0;
+        // In order: stop in front of the first code point left to the caller; map those looked
+        // up that keep their length in place (or, cut by the block's end, after the next block).
+        for (Mask todo = look | stop; todo != 0; todo &= todo - 1) {
+            const std::size_t q = Ops::FirstSet(todo);
+            if (((stop >> q) & 1) != 0) return i + q;
+            const unsigned char* c = s + i + q;
+            const std::size_t len = c[0] >= 0xF0 ? 4 : 3;
+            const std::uint32_t cp =
+                len == 3 ? ((c[0] & 0x0Fu) << 12) | ((c[1] & 0x3Fu) << 6) | (c[2] & 0x3Fu)
+                         : ((c[0] & 0x07u) << 18) | ((c[1] & 0x3Fu) << 12) | ((c[2] & 0x3Fu) << 6) |
+                               (c[3] & 0x3Fu);
+            const LowerEntry& e =
+                t->entries[(static_cast<std::size_t>(t->index[cp >> 6]) << 6) | (cp & 63)];
+            if (e.kind == LowerEntry::kSame) continue;
+            if (e.kind != LowerEntry::kMapped || e.len != len) return i + q;
+            const std::size_t here = q + len <= B ? len : B - q;
+            for (std::size_t k2 = 0; k2 < here; ++k2) {
+                dst[i + q + k2] = static_cast<char>(e.bytes >> (8 * k2));
+            }
+            if (here < len) {
+                patch_at = i + q;
+                patch_len = len;
+                patch = e.bytes;
+            }
+        }
+        carry = ((leads >> (B - 1)) | (l34 >> (B - 2)) | (lead4 >> (B - 3))) & 7;
+        back =
+            carry != 0 ? 3 - (63 - static_cast<std::size_t>(__builtin_clzll(leads >> (B - 3)))) : 0;
+        spill = second_at_lead;
+        spill_lead = lead2_v;
+        i += B;
+    }
+    return i - back;
 }
 
 }  // namespace

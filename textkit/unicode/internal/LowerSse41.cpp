@@ -18,4 +18,8 @@ std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst,
     return LowerTwoBlocks<Sse41Ops>(src, n, dst, two_byte);
 }
 
+std::size_t LowerMixedSse41(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    return LowerMixedBlocks<Sse41Ops>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal

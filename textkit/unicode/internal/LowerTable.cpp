@@ -80,11 +80,10 @@ LowerEntry ProbeCodePoint(UChar32 c) {
     return e;
 }
 
-// The two-byte kernels' tables (see LowerKernelFns.h) from the table's entries. The kernels
-// decide final sigma with ASCII letters as the cased ASCII code points and ' . : ^ ` as the
-// case-ignorable ones; if ICU says otherwise, capital sigma stops them.
-std::unique_ptr<const LowerTwoTables> KernelTwoByteTables(const std::vector<LowerEntry>& two_byte) {
-    auto t = std::make_unique<LowerTwoTables>();
+// The two-byte tables of the block kernels (see LowerKernelFns.h) from a flat table. The
+// kernels decide final sigma with ASCII letters as the cased ASCII code points and ' . : ^ ` as
+// the case-ignorable ones; if ICU says otherwise, capital sigma stops them.
+void KernelTwoByteTables(const std::vector<LowerEntry>& two_byte, LowerTwoTables* t) {
     bool ascii_as_assumed = true;
     for (std::uint32_t cp = 0; cp < 0x80; ++cp) {
         const LowerEntry& e = two_byte[cp];
@@ -116,7 +115,6 @@ std::unique_ptr<const LowerTwoTables> KernelTwoByteTables(const std::vector<Lowe
             t->meta[p][at] = meta;
         }
     }
-    return t;
 }
 
 }  // namespace
@@ -157,7 +155,8 @@ bool LowerTable::AddChangingCodePoints() {
 
 // U+0000..U+07FF in one flat array with their case properties, and the kernels' tables.
 void LowerTable::BuildTwoByte() {
-    two_byte_.resize(0x800);
+    std::vector<LowerEntry>& flat = two_byte_[0];
+    flat.resize(0x800);
     for (std::uint32_t cp = 0; cp < 0x800; ++cp) {
         LowerEntry e = Lookup(cp);
         if (e.kind == LowerEntry::kSame) {
@@ -174,18 +173,58 @@ void LowerTable::BuildTwoByte() {
         if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CASE_IGNORABLE)) {
             e.flags |= LowerEntry::kIgnorable;
         }
-        two_byte_[cp] = e;
+        flat[cp] = e;
     }
     // Capital sigma, when ICU maps it as the final-sigma rule says.
     bool ok_small = false, ok_final = false;
     if (IcuLower16(u"\u03A3", "", ok_small) == u"\u03C3" &&
         IcuLower16(u"A\u03A3", "", ok_final) == u"a\u03C2" && ok_small && ok_final) {
-        two_byte_[0x03A3].flags |= LowerEntry::kCapitalSigma;
+        flat[0x03A3].flags |= LowerEntry::kCapitalSigma;
     }
-    two_byte_kernel_ = KernelTwoByteTables(two_byte_);
 }
 
-// True when lower-casing keeps every code point that the three-byte kernels pass through.
+// The flat tables under the rules of Turkic and Lithuanian locales, and the kernels' tables.
+void LowerTable::BuildKernelTables() {
+    for (const LocaleRules rules : {LocaleRules::kTurkic, LocaleRules::kLithuanian}) {
+        std::vector<LowerEntry>& flat = two_byte_[Slot(rules)];
+        flat = two_byte_[0];
+        for (std::uint32_t cp = 0; cp < 0x800; ++cp) {
+            if (LocaleSpecial(rules, cp)) {
+                flat[cp].kind = LowerEntry::kContext;
+                flat[cp].len = 0;
+            }
+        }
+    }
+    for (int slot = 0; slot < kRules; ++slot) {
+        auto t = std::make_unique<LowerKernelTables>();
+        KernelTwoByteTables(two_byte_[slot], &t->two);
+        // A range has case mappings when one of its blocks of the index is not block 0.
+        for (std::uint32_t lead = 0; lead < 16; ++lead) {
+            for (std::uint32_t second = 0; second < 64; ++second) {
+                const std::size_t at = ((lead & 1) << 6) | second;
+                const auto bit = static_cast<std::uint8_t>(1u << ((lead >> 1) & 7));
+                const std::uint32_t three = (lead << 12) | (second << 6);
+                if (index_[three >> kBlockBits] != 0) t->three[at] |= bit;
+                const std::uint32_t four = ((lead & 7) << 18) | (second << 12);
+                for (std::uint32_t cp = four; lead < 8 && cp < four + 0x1000 && cp < kCodePoints;
+                     cp += kBlockSize) {
+                    if (index_[cp >> kBlockBits] != 0) {
+                        t->four[at] |= bit;
+                        break;
+                    }
+                }
+            }
+        }
+        t->index = index_.data();
+        t->entries = entries_.data();
+        t->ascii_rule = slot == 1   ? kLowerAsciiStopI
+                        : slot == 2 ? kLowerAsciiStopIJMark
+                                    : kLowerAsciiRoot;
+        kernel_[slot] = std::move(t);
+    }
+}
+
+// True when lower-casing keeps every code point that the wide kernels pass through.
 bool LowerTable::WideBlocksUnchanged() const {
     for (const auto& [lo, hi] : {std::pair<std::uint32_t, std::uint32_t>{0x3000, 0x9FFF},
                                  {0xAC00, 0xD7FF},
@@ -202,9 +241,19 @@ LowerTable LowerTable::FromIcu() {
     LowerTable t;
     if (!t.AddChangingCodePoints()) return t;
     t.BuildTwoByte();
+    t.BuildKernelTables();
     t.wide_ok_ = t.WideBlocksUnchanged();
     t.ok_ = true;
     return t;
+}
+
+bool LocaleSpecial(LocaleRules rules, std::uint32_t cp) {
+    if (rules == LocaleRules::kTurkic) return cp == 'I' || cp == 0x0130;
+    if (rules == LocaleRules::kLithuanian) {
+        return cp == 'I' || cp == 'J' || cp == 0x012E || cp == 0x00CC || cp == 0x00CD ||
+               cp == 0x0128;
+    }
+    return false;
 }
 
 const LowerTable& RootLowerTable() {

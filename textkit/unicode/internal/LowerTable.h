@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "textkit/unicode/internal/LowerIcu.h"
 #include "textkit/unicode/internal/LowerKernelFns.h"
 
 namespace textkit::internal {
@@ -30,10 +31,18 @@ class LowerTable {
 
     // U+0000..U+07FF (one and two UTF-8 bytes) in one flat array, with kSame entries turned
     // into kMapped ones that hold the code point's own bytes, so the hot loop needs neither the
-    // index nor a branch on the kind. Entries that need context have len 0.
-    const LowerEntry* two_byte() const { return two_byte_.data(); }
-    // The same code points for the two-byte kernels (see LowerKernelFns.h).
-    const LowerTwoTables* two_byte_kernel() const { return two_byte_kernel_.get(); }
+    // index nor a branch on the kind. Entries that need context have len 0; under the rules of
+    // Turkic and Lithuanian locales, so do the letters those rules concern (LocaleSpecial).
+    // The flags are the code point's own, the same under every rules.
+    const LowerEntry* two_byte(LocaleRules rules = LocaleRules::kRoot) const {
+        return two_byte_[Slot(rules)].data();
+    }
+    // What the block kernels need under `rules` (see LowerKernelFns.h).
+    const LowerKernelTables* kernel(LocaleRules rules = LocaleRules::kRoot) const {
+        return kernel_[Slot(rules)].get();
+    }
+    // The root locale's two-byte tables, for the two-byte kernels.
+    const LowerTwoTables* two_byte_kernel() const { return &kernel_[0]->two; }
     const std::uint16_t* index() const { return index_.data(); }
     const LowerEntry* entries() const { return entries_.data(); }
 
@@ -41,17 +50,28 @@ class LowerTable {
     static LowerTable FromIcu();
 
   private:
+    static constexpr int kRules = 3;  // root, Turkic, Lithuanian
+    static int Slot(LocaleRules rules) {
+        return rules == LocaleRules::kTurkic ? 1 : rules == LocaleRules::kLithuanian ? 2 : 0;
+    }
     bool AddChangingCodePoints();
     void BuildTwoByte();
+    void BuildKernelTables();
     bool WideBlocksUnchanged() const;
 
-    std::vector<std::uint16_t> index_;  // block number of each 64-code-point block
-    std::vector<LowerEntry> entries_;   // block 0 is shared by every block of kSame entries
-    std::vector<LowerEntry> two_byte_;  // 0x800 entries
-    std::unique_ptr<const LowerTwoTables> two_byte_kernel_;
+    std::vector<std::uint16_t> index_;          // block number of each 64-code-point block
+    std::vector<LowerEntry> entries_;           // block 0 is shared by every block of kSame entries
+    std::vector<LowerEntry> two_byte_[kRules];  // 0x800 entries each
+    std::unique_ptr<const LowerKernelTables> kernel_[kRules];
     bool ok_ = false;
     bool wide_ok_ = false;
 };
+
+// True when `rules` lower-case `cp` otherwise than the root locale in some context (Unicode's
+// SpecialCasing): for Turkic locales I and I with dot above (U+0130; combining dot above after
+// I is mapped with its I), for Lithuanian ones I, J, I with ogonek (U+012E) and I with grave,
+// acute or tilde (U+00CC, U+00CD, U+0128).
+bool LocaleSpecial(LocaleRules rules, std::uint32_t cp);
 
 // The table, built on first use (thread-safe).
 const LowerTable& RootLowerTable();
