@@ -1,6 +1,7 @@
 // Conversion between bytes and "0x" hexadecimal text. The kernels do the runs of whole blocks;
 // this file does the prefix, the tails, the whitespace and the phase of an odd digit count.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "textkit/radix/internal/HexTables.h"
@@ -40,6 +41,25 @@ bool ScanDigits(const RadixKernel& kernel, const char* src, std::size_t n, std::
 // that the gathered digits are decoded while they are still in the nearest cache.
 constexpr std::size_t kCompactChunk = 4096;
 
+// The compaction stores digits to a scratch buffer while its loads run ahead in the text. The
+// core first matches a load against the stores in flight by the low 12 bits of the address: when
+// the scratch lies a little above the text modulo a page, the loads of the text catch up with
+// the stores (they advance faster by the whitespace they drop), match them falsely, and the
+// loop runs at half speed or less. The stack's place within its page changes from one process
+// to the next, so a scratch buffer on the stack made some processes fast and others slow. The
+// scratch therefore starts this many bytes below the text modulo a page (more than the digits
+// carried to its front), so that its stores stay behind the loads for the whole chunk.
+constexpr std::size_t kScratchLag = 256;
+constexpr std::size_t kPage = 4096;
+
+// The start of a scratch buffer of n bytes for the chunks of text that start at `text`, inside
+// area[0, n + kPage).
+char* PlaceScratch(char* area, const char* text) {
+    const auto a = reinterpret_cast<std::uintptr_t>(area);
+    const auto want = reinterpret_cast<std::uintptr_t>(text) - kScratchLag;
+    return area + ((want - a) & (kPage - 1));
+}
+
 // Decodes digits[0, k) (k even, digits only) to k / 2 bytes at dst: the kernel's whole
 // blocks, then the portable kernel for the rest.
 void DecodeDigits(const RadixKernel& kernel, const char* digits, std::size_t k,
@@ -68,7 +88,8 @@ std::size_t DecodeUnspaced(const RadixKernel& kernel, const char* text, std::siz
 // starts with a "0" there.
 std::size_t DecodeSpaced(const RadixKernel& kernel, const CompactKernel& compact, const char* text,
                          std::size_t n, std::size_t count, unsigned char* dst) {
-    char digits[kCompactChunk + 1];
+    char area[kCompactChunk + 1 + kPage];
+    char* const digits = PlaceScratch(area, text);
     std::size_t carry = 0, o = 0;
     if (count % 2 == 1) digits[carry++] = '0';
     for (std::size_t i = 0; i < n; i += kCompactChunk) {
@@ -99,7 +120,9 @@ EvenReading ReadAsEven(const RadixKernel& kernel, const CompactKernel& compact, 
                        std::size_t n, unsigned char* dst, std::size_t* written) {
     std::size_t i = kernel.decode16(text, n, dst, kHexAlphabet);
     std::size_t o = i / 2, carry = 0;
-    char digits[kCarryLimit + kCompactChunk];
+    // Every chunk starts at the same place in a page as the first.
+    char area[kCarryLimit + kCompactChunk + kPage];
+    char* const digits = PlaceScratch(area, text + i);
     for (; i < n; i += kCompactChunk) {
         const std::size_t len = n - i < kCompactChunk ? n - i : kCompactChunk;
         const std::size_t kept = compact.compact(text + i, len, digits + carry);
