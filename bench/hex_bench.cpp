@@ -76,6 +76,14 @@ void BM_fromHexString(benchmark::State& state) {
     Count(state, s.size());
 }
 
+// Short texts, "0x" and state.range(0) digits (keys, hashes, identifiers): the time of a call.
+// Throughput counts the digits, as for Abseil's row of the same digits.
+void BM_fromHexString_short(benchmark::State& state) {
+    const std::string s = HexText(Size(state) + 2);
+    for (auto _ : state) benchmark::DoNotOptimize(StringUtils::fromHexString(s));
+    Count(state, Size(state));
+}
+
 // The same bytes as BM_fromHexString's, laid out with separators; throughput counts the bytes
 // of the unspaced text, so that the rows compare directly.
 void BM_fromHexString_layout(benchmark::State& state, const HexLayout* layout) {
@@ -121,7 +129,19 @@ void BM_absl_HexStringToBytes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(absl::HexStringToBytes(s));
     Count(state, s.size());
 }
+
+void BM_absl_HexStringToBytes_short(benchmark::State& state) {
+    state.SetLabel("fromHexString");
+    const std::string s = HexText(Size(state) + 2).substr(2);
+    for (auto _ : state) benchmark::DoNotOptimize(absl::HexStringToBytes(s));
+    Count(state, s.size());
+}
 #endif
+
+// The digit counts of the short rows: every even count up to 16, then up to the 128 at which
+// the kernels take over, and past it.
+const std::int64_t kShortDigits[] = {2,  4,  6,  8,  10, 12, 14,  16, 24,
+                                     32, 40, 48, 56, 64, 96, 128, 130};
 
 }  // namespace
 
@@ -158,6 +178,14 @@ int main(int argc, char** argv) {
             ->Arg(size);
         benchmark::RegisterBenchmark("BM_absl_HexStringToBytes", BM_absl_HexStringToBytes)
             ->Arg(size);
+#endif
+    }
+    for (std::int64_t digits : kShortDigits) {
+        benchmark::RegisterBenchmark("BM_fromHexString_short", BM_fromHexString_short)->Arg(digits);
+#if defined(TEXTKIT_HAVE_ABSL)
+        benchmark::RegisterBenchmark("BM_absl_HexStringToBytes_short",
+                                     BM_absl_HexStringToBytes_short)
+            ->Arg(digits);
 #endif
     }
     benchmark::Initialize(&argc, argv);

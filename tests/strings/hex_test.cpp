@@ -119,6 +119,8 @@ void ExpectSameAsReference(const RadixKernel& kernel, const std::string& text) {
     ASSERT_EQ(IsHexStringWith(kernel, text, &got), ok) << text;
     ASSERT_EQ(got, want) << text;
     ASSERT_EQ(FromHexStringWith(kernel, text), ReferenceFromHexString(text)) << text;
+    // The public call, which takes short texts of digits only on a path of its own.
+    ASSERT_EQ(StringUtils::fromHexString(text), ReferenceFromHexString(text)) << text;
 }
 
 TEST_P(HexKernelTest, EncodeEveryLength) {
@@ -244,6 +246,38 @@ std::string KernelName(const ::testing::TestParamInfo<std::size_t>& info) {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, HexKernelTest,
                          ::testing::Range<std::size_t>(0, std::size(kRadixKernels)), KernelName);
+
+// The short-text decoder on exact-size buffers, at every even length it takes: every digit of
+// either case at every position, and a byte that is not a digit at every position.
+TEST(HexText, ShortDigitsOnExactBuffers) {
+    std::mt19937 rng(777);
+    static const char kDigits[] = "0123456789abcdefABCDEF";
+    const char bad[] = {'\0', ' ', '\n', '/', ':', '@', 'G', '`', 'g', '\x80', '\xb0', '\xff'};
+    for (std::size_t n = 0; n <= kShortHexDigits; n += 2) {
+        SCOPED_TRACE(n);
+        std::string digits(n, '0');
+        for (char& c : digits) c = kDigits[rng() % 22];
+        const auto check = [&](const std::string& text, bool ok) {
+            const auto src = ExactCopy(text);
+            auto dst = std::make_unique<unsigned char[]>(n / 2);
+            ASSERT_EQ(DecodeShortHexDigits(src.get(), n, dst.get()), ok) << text;
+            if (ok) {
+                ASSERT_EQ(std::string(reinterpret_cast<char*>(dst.get()), n / 2),
+                          ReferenceFromHexString("0x" + text));
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(check(digits, true));
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string text = digits;
+            for (const char* d = kDigits; *d != '\0'; ++d) {
+                text[at] = *d;
+                ASSERT_NO_FATAL_FAILURE(check(text, true));
+            }
+            text[at] = bad[rng() % sizeof bad];
+            ASSERT_NO_FATAL_FAILURE(check(text, false));
+        }
+    }
+}
 
 // Each row of the whitespace-removal table; rows this CPU cannot run are skipped.
 class CompactKernelTest : public ::testing::TestWithParam<std::size_t> {

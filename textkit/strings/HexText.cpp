@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textkit/radix/internal/HexTables.h"
 #include "textkit/radix/internal/RadixAlphabets.h"
 #include "textkit/radix/internal/RadixKernels.h"
@@ -104,6 +108,93 @@ std::size_t DecodeSpaced(const RadixKernel& kernel, const CompactKernel& compact
     return o;
 }
 
+#if defined(__SSE2__)
+// The bytes of the eight digit pairs in c, in the low half; *digits gets a bit set for each of
+// its bytes that is a digit (either case), as in the kernels' classification.
+inline __m128i PairsFromDigits(__m128i c, unsigned* digits) {
+    const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+    // "A"-"F" and "a"-"f" (and nothing else) become "a"-"f" when bit 5 is set.
+    const __m128i l = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
+    *digits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)));
+    const __m128i v = _mm_or_si128(_mm_and_si128(isDigit, d),
+                                   _mm_andnot_si128(isDigit, _mm_add_epi8(l, _mm_set1_epi8(10))));
+    // Each 16-bit lane holds a pair, first digit in its low byte: 16 * first + second.
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 4), _mm_set1_epi16(0xF0)),
+                                       _mm_srli_epi16(v, 8));
+    return _mm_packus_epi16(pairs, pairs);
+}
+
+template <typename T>
+T Load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void Store(unsigned char* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+}  // namespace
+
+// The pieces of 16, 8 or 4 digits overlap at the end instead of running past it.
+bool DecodeShortHexDigits(const char* text, std::size_t n, unsigned char* dst) {
+    unsigned digits = 0;
+    if (n >= 16) {
+        unsigned all = 0xFFFF;
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i / 2), PairsFromDigits(c, &digits));
+            all &= digits;
+        }
+        if (i < n) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + n / 2 - 8),
+                             PairsFromDigits(c, &digits));
+            all &= digits;
+        }
+        return all == 0xFFFF;
+    }
+    if (n >= 8) {  // the first and the last 8 digits, overlapping below 16
+        const __m128i c =
+            _mm_set_epi64x(Load<std::int64_t>(text + n - 8), Load<std::int64_t>(text));
+        const __m128i bytes = PairsFromDigits(c, &digits);
+        Store(dst, static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes)));
+        Store(dst + n / 2 - 4,
+              static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(bytes, 32))));
+        return digits == 0xFFFF;
+    }
+    if (n >= 4) {  // the first and the last 4
+        const __m128i c = _mm_cvtsi64_si128(static_cast<std::int64_t>(
+            Load<std::uint32_t>(text) | std::uint64_t{Load<std::uint32_t>(text + n - 4)} << 32));
+        const auto bytes =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(PairsFromDigits(c, &digits)));
+        Store(dst, static_cast<std::uint16_t>(bytes));
+        Store(dst + n / 2 - 2, static_cast<std::uint16_t>(bytes >> 16));
+        return (digits & 0xFF) == 0xFF;
+    }
+    if (n == 2) {
+        const std::uint8_t hi = kHexValue[static_cast<unsigned char>(text[0])];
+        const std::uint8_t lo = kHexValue[static_cast<unsigned char>(text[1])];
+        dst[0] = static_cast<unsigned char>(hi << 4 | lo);
+        return (hi | lo) < 16;
+    }
+    return true;
+}
+#else
+}  // namespace
+
+bool DecodeShortHexDigits(const char* text, std::size_t n, unsigned char* dst) {
+    return Base16DecodeScalar(text, n, dst, kHexAlphabet) == n;
+}
+#endif
+
+namespace {
+
 // What a reading of the text as if its digit count were even found.
 enum class EvenReading { kDecoded, kBadByte, kOddCount };
 
@@ -120,6 +211,12 @@ EvenReading ReadAsEven(const RadixKernel& kernel, const CompactKernel& compact, 
                        std::size_t n, unsigned char* dst, std::size_t* written) {
     std::size_t i = kernel.decode16(text, n, dst, kHexAlphabet);
     std::size_t o = i / 2, carry = 0;
+    // A short even rest of digits only (the end of a text without whitespace).
+    if (n - i <= kShortHexDigits && (n - i) % 2 == 0 &&
+        DecodeShortHexDigits(text + i, n - i, dst + o)) {
+        *written = o + (n - i) / 2;
+        return EvenReading::kDecoded;
+    }
     // Every chunk starts at the same place in a page as the first.
     char area[kCarryLimit + kCompactChunk + kPage];
     char* const digits = PlaceScratch(area, text + i);
@@ -204,6 +301,25 @@ std::string FromHexStringWith(const RadixKernel& kernel, const std::string& s) {
     return FromHexStringWith(kernel, ActiveCompactKernel(), s);
 }
 
+bool FromShortHexString(const std::string& s, std::string* out) {
+    if (!HasHexPrefix(s) || s.size() - 2 > kShortHexDigits) return false;
+    const char* text = s.data() + 2;
+    const std::size_t n = s.size() - 2;
+    bool ok = true;
+    out->resize_and_overwrite((n + 1) / 2, [&](char* data, std::size_t) {
+        auto* dst = reinterpret_cast<unsigned char*>(data);
+        if (n % 2 == 0) {
+            ok = DecodeShortHexDigits(text, n, dst);
+        } else {  // read as if a "0" stood before the first digit
+            const std::uint8_t v = kHexValue[static_cast<unsigned char>(text[0])];
+            dst[0] = v;
+            ok = DecodeShortHexDigits(text + 1, n - 1, dst + 1) && v < 16;
+        }
+        return (n + 1) / 2;
+    });
+    return ok;
+}
+
 }  // namespace textkit::internal
 
 std::string StringUtils::toHexString(const std::string& s) {
@@ -220,5 +336,10 @@ bool StringUtils::isHexString(const std::string& s, int* digitCount) {
 }
 
 std::string StringUtils::fromHexString(const std::string& s) {
-    return textkit::internal::FromHexStringWith(textkit::internal::ActiveRadixKernel(), s);
+    // One result variable for both paths, so that it is built in place.
+    std::string out;
+    if (!textkit::internal::FromShortHexString(s, &out)) {
+        out = textkit::internal::FromHexStringWith(textkit::internal::ActiveRadixKernel(), s);
+    }
+    return out;
 }

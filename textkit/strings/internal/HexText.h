@@ -24,6 +24,21 @@ std::string FromHexStringWith(const RadixKernel& kernel, const CompactKernel& co
                               const std::string& s);
 std::string FromHexStringWith(const RadixKernel& kernel, const std::string& s);
 
+// Texts of digits only, up to this many after the prefix (keys, hashes, identifiers), are
+// decoded by DecodeShortHexDigits: for them the kernels' dispatch and set-up and the passes for
+// whitespace cost more than the decoding.
+constexpr std::size_t kShortHexDigits = 128;
+
+// StringUtils::fromHexString for a text of at most kShortHexDigits digits after the prefix and
+// nothing else: true with *out set for such a text; false for any other (*out then holds
+// scratch), which FromHexStringWith takes.
+bool FromShortHexString(const std::string& s, std::string* out);
+
+// Decodes text[0, n) (n even, at most kShortHexDigits) to dst[0, n / 2) and returns true when it
+// holds digits only (either case); false for any other byte (dst then holds scratch). Reads
+// only text[0, n) and writes only dst[0, n / 2). Portable code (SSE2 on x86-64).
+bool DecodeShortHexDigits(const char* text, std::size_t n, unsigned char* dst);
+
 }  // namespace textkit::internal
 
 #endif  // TEXTKIT_STRINGS_INTERNAL_HEXTEXT_H
