@@ -95,6 +95,10 @@ struct LowerKernelTables {
     // same for L = F0..F7, over 4096 code points each.
     std::uint8_t three[128];
     std::uint8_t four[128];
+    // The lowest and highest third byte of those code points in the ranges of three[] at the
+    // same index, over every lead byte that has such a range there.
+    std::uint8_t three_lo[128];
+    std::uint8_t three_hi[128];
     // The code point table (LowerTable::index, LowerTable::entries).
     const std::uint16_t* index;
     const LowerEntry* entries;

@@ -331,9 +331,9 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     Vec spill = zero, spill_lead = zero;      // the last block's mapped second bytes and leads
     std::size_t patch_at = 0, patch_len = 0;  // a mapped sequence the last block cut
     std::uint32_t patch = 0;
-    // Bounds: each step loads [i, i + B + 1) with i + B + 1 <= n and stores [i, i + B); a
+    // Bounds: each step loads [i, i + B + 2) with i + B + 2 <= n and stores [i, i + B); a
     // patch writes [patch_at, patch_at + patch_len) inside that; table indexes are below 128.
-    while (i + B + 1 <= n) {
+    while (i + B + 2 <= n) {
         const Vec x = Ops::Loadu(src + i);
         const Mask high = Ops::MoveMask8(x);
         Mask stop = 0;  // code points left to the caller
@@ -449,7 +449,14 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
             const Vec bit = Ops::Shuffle8(bit_of, Ops::And(Ops::template Srli16<1>(x), seven));
             if (lead3 != 0) {
                 const Vec hit = Ops::And(Ops::Lookup128(t->three, idx), bit);
-                look |= lead3 & ~Ops::CmpEqMask8(hit, zero);
+                const Mask in_range = lead3 & ~Ops::CmpEqMask8(hit, zero);
+                if (in_range != 0) {
+                    // Only the part of the range between the lowest and highest third byte
+                    // that changes.
+                    const Vec x2 = Ops::Loadu(src + i + 2);
+                    look |= in_range & Ops::LeU8Mask(Ops::Lookup128(t->three_lo, idx), x2) &
+                            Ops::LeU8Mask(x2, Ops::Lookup128(t->three_hi, idx));
+                }
             }
             if (lead4 != 0) {
                 const Vec hit = Ops::And(Ops::Lookup128(t->four, idx), bit);

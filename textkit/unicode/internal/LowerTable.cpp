@@ -204,7 +204,17 @@ void LowerTable::BuildKernelTables() {
                 const std::size_t at = ((lead & 1) << 6) | second;
                 const auto bit = static_cast<std::uint8_t>(1u << ((lead >> 1) & 7));
                 const std::uint32_t three = (lead << 12) | (second << 6);
-                if (index_[three >> kBlockBits] != 0) t->three[at] |= bit;
+                if (index_[three >> kBlockBits] != 0) {
+                    t->three[at] |= bit;
+                    for (std::uint32_t low = 0; low < kBlockSize; ++low) {
+                        if (Lookup(three | low).kind == LowerEntry::kSame) continue;
+                        const auto third = static_cast<std::uint8_t>(0x80 | low);
+                        if (t->three_lo[at] == 0 || third < t->three_lo[at]) {
+                            t->three_lo[at] = third;
+                        }
+                        if (third > t->three_hi[at]) t->three_hi[at] = third;
+                    }
+                }
                 const std::uint32_t four = ((lead & 7) << 18) | (second << 12);
                 for (std::uint32_t cp = four; lead < 8 && cp < four + 0x1000 && cp < kCodePoints;
                      cp += kBlockSize) {
