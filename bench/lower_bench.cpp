@@ -26,6 +26,9 @@
 #include "Utf8Floor.h"
 #include "textkit/strings/StringUtils.h"
 #include "textkit/unicode/internal/LowerIcu.h"
+#if defined(TEXTKIT_HAVE_ABSL)
+#include <absl/strings/ascii.h>
+#endif
 #include "textkit/unicode/internal/LowerRoute.h"
 
 #ifdef TEXTKIT_HAVE_GLIB
@@ -485,6 +488,66 @@ void RegisterShapes() {
     }
 }
 
+// ---- Short texts ----------------------------------------------------------------------------
+
+// Short ASCII texts, the commonest call (words, keys, identifiers): the fixed cost of a call.
+// `n` bytes of mixed-case words; a fresh copy is not made per call, as a caller passes its own.
+const std::string& ShortText(std::int64_t n) {
+    static std::string cache[65];
+    std::string& s = cache[n];
+    if (s.empty()) {
+        const std::string words = "Content-Type UserID of the Request HTTP JSON London Value ";
+        while (s.size() < static_cast<std::size_t>(n)) s += words;
+        s.resize(static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+void BM_textkit_short(benchmark::State& state) {
+    const std::string& text = ShortText(state.range(0));
+    for (auto _ : state) {
+        std::string out = StringUtils::u_tolower(text);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state);
+}
+
+// The same with the root locale named, to show what following ICU's default locale costs.
+void BM_textkit_short_root(benchmark::State& state) {
+    const std::string& text = ShortText(state.range(0));
+    for (auto _ : state) {
+        std::string out = StringUtils::u_tolower(text, "root");
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state);
+}
+
+#if defined(TEXTKIT_HAVE_ABSL)
+void BM_absl_AsciiStrToLower_short(benchmark::State& state) {
+    const std::string& text = ShortText(state.range(0));
+    for (auto _ : state) {
+        std::string out = absl::AsciiStrToLower(text);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state);
+}
+#endif
+
+// Every length from 1 to 64 bytes for textkit's call; the root-locale call and Abseil's at the
+// lengths the issue names and at 64.
+void RegisterShort() {
+    for (std::int64_t n = 1; n <= 64; ++n) {
+        benchmark::RegisterBenchmark("BM_textkit_short", BM_textkit_short)->Arg(n);
+    }
+    for (std::int64_t n : {4, 15, 24, 32, 64}) {
+        benchmark::RegisterBenchmark("BM_textkit_short_root", BM_textkit_short_root)->Arg(n);
+#if defined(TEXTKIT_HAVE_ABSL)
+        benchmark::RegisterBenchmark("BM_absl_AsciiStrToLower_short", BM_absl_AsciiStrToLower_short)
+            ->Arg(n);
+#endif
+    }
+}
+
 void Register() {
     const struct {
         const char* name;
@@ -530,6 +593,7 @@ void Register() {
             }
         }
     }
+    RegisterShort();
     RegisterShapes();
     RegisterCorpus();
 }
