@@ -35,21 +35,10 @@
 #ifndef TEXTKIT_CORE_INTERNAL_SIMD_H
 #define TEXTKIT_CORE_INTERNAL_SIMD_H
 
-#if defined(__x86_64__)
-// GCC 12 warns about the deliberately undefined vectors inside its AVX-512 intrinsics.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-#endif
-
 #include <cstddef>
 #include <cstdint>
+
+#include "textkit/core/internal/Intrinsics.h"
 
 namespace textkit::internal {
 namespace {
