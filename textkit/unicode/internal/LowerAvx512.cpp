@@ -1,9 +1,4 @@
 // Lower-casing block kernels, AVX-512 (64-byte blocks): the bodies of LowerSimd.h at this width.
-// GCC 12 takes the _mm512_undefined_* operands inside its own intrinsics for uninitialized
-// values once they are inlined into a long loop.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 #include "textkit/core/internal/Simd.h"
 #include "textkit/unicode/internal/LowerKernelFns.h"
