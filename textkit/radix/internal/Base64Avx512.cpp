@@ -19,19 +19,11 @@
 // vector of a longer input is a whole load that ends with it, redoing groups already done. So
 // every loop reads and writes only inside the ranges of its contract.
 
-// GCC 12 warns about the deliberately undefined vectors inside the AVX-512 intrinsics.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-
 #include <cstddef>
 #include <cstdint>
 
+#include "textkit/core/internal/Simd.h"
+#include "textkit/radix/internal/Base64Simd.h"
 #include "textkit/radix/internal/RadixKernelFns.h"
 
 namespace textkit::internal {
@@ -236,12 +228,7 @@ inline Looked Look(__m512i s, const DecodeVectors& d) {
 
 inline std::uint64_t BadChars(__m512i bad) { return _mm512_movepi8_mask(bad); }
 
-// The 6-bit values of each 4-character group -> its 24 bits, first byte highest, in the low 3
-// bytes of the group's 32 bits.
-inline __m512i Groups(__m512i values) {
-    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
-    return _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
-}
+inline __m512i Groups(__m512i values) { return Base64Groups<Avx512Ops>(values); }
 
 // The 48 bytes of 64 characters, in bytes 0-47.
 inline __m512i Pack(__m512i values, const DecodeVectors& d) {
@@ -345,13 +332,6 @@ std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
     return m != 0 ? s + FirstBadGroup(m) : n4;
 }
 
-// The length of the line end at in[e] ("\n", or "\r\n" when crlf), 0 when there is none.
-// REQUIRES: e < n.
-inline std::size_t LineEnd(const char* in, std::size_t e, std::size_t n, bool crlf) {
-    if (in[e] == '\n') return 1;
-    return crlf && in[e] == '\r' && e + 1 < n && in[e + 1] == '\n' ? 2 : 0;
-}
-
 // True when in[e, e + len) is the line end of length len (1: "\n", 2: "\r\n").
 // REQUIRES: e + len <= n.
 inline bool IsLineEnd(const char* in, std::size_t e, std::size_t len) {
@@ -404,12 +384,10 @@ inline bool DecodeFourLines(const char* in, std::size_t stride, unsigned char* o
 Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* out, bool crlf,
                                  const DecodeVectors& tables) {
     const DecodeVectors d = tables;  // in registers (see EncodeGroups)
-    // Per 128-bit lane: the 12 bytes of its 16 characters, first byte first.
-    const __m512i packLanes = _mm512_broadcast_i32x4(
-        _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const __m512i packLanes = Base64PackLanes<Avx512Ops>();
     std::size_t i = 0, o = 0;
     // The line end of the last line (at first the first line's), assumed for the next ones.
-    std::size_t endLen = n > kLineChars && LineEnd(in, kLineChars, n, crlf) == 2 ? 2 : 1;
+    std::size_t endLen = n > kLineChars && Base64LineEnd(in, kLineChars, n, crlf) == 2 ? 2 : 1;
     for (;;) {
         const std::size_t stride = kLineChars + endLen;
         // i + 4 * stride <= n: all four lines and their ends are inside in[0, n).
@@ -424,7 +402,7 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
         // Up to four lines one at a time, then on in fours when all four were whole.
         for (std::size_t q = 0; q < 4; ++q) {
             if (n - i <= kLineChars) return {i, o};
-            endLen = LineEnd(in, i + kLineChars, n, crlf);
+            endLen = Base64LineEnd(in, i + kLineChars, n, crlf);
             if (endLen == 0 || DecodeGroups(in + i, kLineChars, out + o, d) != kLineChars) {
                 return {i, o};
             }

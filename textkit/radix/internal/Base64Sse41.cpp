@@ -25,7 +25,8 @@ std::size_t Base64DecodeSse41(const char* in, std::size_t n, unsigned char* out,
 Base64LinesDecoded Base64DecodeLinesSse41(const char* in, std::size_t n, unsigned char* out,
                                           std::size_t lineChars, bool crlf,
                                           const RadixAlphabet& alphabet) {
-    return Base64DecodeLinesWith(Base64DecodeSse41, in, n, out, lineChars, crlf, alphabet);
+    return Base64DecodeLinesSimd<Sse41Ops>(Base64DecodeSse41, in, n, out, lineChars, crlf,
+                                           alphabet);
 }
 
 }  // namespace textkit::internal
