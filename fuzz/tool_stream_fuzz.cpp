@@ -8,7 +8,10 @@
 //   - the encoder, at any width, writes the library's text cut into lines, and both decoders
 //     read it back to the input;
 //   - split, kv, hex -d and lower give what StringUtils::split, splitToKeyValueMap,
-//     isHexString, fromHexString and u_tolower give for the whole text.
+//     fromHexString and u_tolower give for the whole text, and where that call needs the
+//     whole text first (ill-formed UTF-8, an odd number of hexadecimal digits beyond what is
+//     kept) or a limit is reached, the fault and the output before it that the tool's help
+//     describes, at the same offset for every cutting.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -131,64 +135,173 @@ void CheckEncoder(Encoding e, const std::string& bytes, std::size_t width, std::
     FUZZ_CHECK(f.ok && f.bytes == bytes);
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// What hex -d gives for the whole text, from the rules as its help states them: the bytes of
+// the digit pairs from the first, and for a well-formed text of at most `held` digits exactly
+// fromHexString; a fault at the first byte that cannot belong, or, for an odd number of more
+// than `held` digits, at the last digit.
+struct HexResult {
+    bool ok = true;
+    std::string bytes;
+    std::uint64_t offset = 0;
+    bool operator==(const HexResult& o) const {
+        return ok == o.ok && bytes == o.bytes && (ok || offset == o.offset);
+    }
+};
+
+HexResult ExpectedHex(const std::string& text, std::uint64_t held) {
+    HexResult r;
+    if (text.empty() || text[0] != '0') return {false, "", 0};
+    if (text.size() < 2 || (text[1] != 'x' && text[1] != 'X')) return {false, "", 1};
+    std::string digits;
+    std::uint64_t lastDigit = 0;
+    auto pairs = [&] {
+        std::string even = "0x" + digits.substr(0, digits.size() / 2 * 2);
+        return StringUtils::fromHexString(even);
+    };
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        if (IsHexDigit(text[i])) {
+            digits.push_back(text[i]);
+            lastDigit = i;
+        } else if (!IsSpace(text[i])) {
+            return {false, pairs(), i};
+        }
+    }
+    if (digits.size() % 2 == 0) return {true, pairs(), 0};
+    if (digits.size() <= held) return {true, StringUtils::fromHexString(text), 0};
+    return {false, pairs(), lastDigit};
+}
+
 void CheckText(const std::string& text, char delimiter, char keyDelimiter, bool trim,
                std::uint32_t seed) {
-    // split, one piece a line, over the text without its final line feed.
+    // Limits small enough to be reached, from the seed's top bits (0: the tool's own).
+    const std::size_t small = (seed >> 12) & 7;
+
+    // split, one piece a line, over the text without its final line feed; with --trim, a
+    // stretch of white space inside a piece that changes character more than `maxRuns` times
+    // is a fault where the change too many starts.
     std::string body = text;
     if (!body.empty() && body.back() == '\n') body.pop_back();
     std::vector<std::string> pieces;
     StringUtils::split(&pieces, body, delimiter, trim);
     std::string expected;
     for (const std::string& p : pieces) expected += p + "\n";
-    tool::PieceWriter writer(delimiter, trim);
-    std::string written;
-    InPieces(text, seed, [&](const char* p, std::size_t n) { writer.Update(p, n, &written); });
-    writer.Finish(&written);
-    FUZZ_CHECK(written == expected);
+    const std::size_t maxRuns = small == 0 ? tool::PieceWriter::kMaxRuns : small;
+    long splitFault = -1;
+    if (trim) {
+        bool started = false;
+        std::size_t runs = 0;
+        for (std::size_t i = 0; i < body.size() && splitFault < 0; ++i) {
+            const char c = body[i];
+            if (c == delimiter) {
+                started = false;
+                runs = 0;
+            } else if (!IsSpace(c)) {
+                started = true;
+                runs = 0;
+            } else if (started && (runs == 0 || body[i - 1] != c) && ++runs > maxRuns) {
+                splitFault = static_cast<long>(i);
+            }
+        }
+    }
+    auto split = [&](bool whole) {
+        tool::PieceWriter writer(delimiter, trim, {}, maxRuns);
+        std::string written;
+        bool ok = true;
+        if (whole) {
+            ok = writer.Update(text.data(), text.size(), &written);
+        } else {
+            InPieces(text, seed, [&](const char* p, std::size_t n) {
+                if (ok) ok = writer.Update(p, n, &written);
+            });
+        }
+        if (ok) writer.Finish(&written);
+        return std::make_tuple(ok, written, ok ? 0 : writer.fault().offset);
+    };
+    const auto splitWhole = split(true);
+    FUZZ_CHECK(split(false) == splitWhole);
+    FUZZ_CHECK(std::get<0>(splitWhole) == (splitFault < 0));
+    if (splitFault < 0) {
+        FUZZ_CHECK(std::get<1>(splitWhole) == expected);
+    } else {
+        FUZZ_CHECK(std::get<2>(splitWhole) == static_cast<std::uint64_t>(splitFault));
+        // What was written is the pieces before the fault, then the start of the piece that
+        // holds it.
+        FUZZ_CHECK(expected.compare(0, std::get<1>(splitWhole).size(), std::get<1>(splitWhole)) ==
+                   0);
+    }
 
+    // kv: a piece longer than `maxPiece` is a fault at its first byte.
+    const std::size_t maxPiece = small == 0 ? tool::PairCollector::kMaxPiece : 4 * small;
+    long kvFault = -1;
+    for (std::size_t start = 0; start <= text.size() && kvFault < 0;) {
+        std::size_t end = text.find(delimiter, start);
+        if (end == std::string::npos) end = text.size();
+        if (end - start > maxPiece) kvFault = static_cast<long>(start);
+        start = end + 1;
+    }
     std::map<std::string, std::string> pairs;
     StringUtils::splitToKeyValueMap(text, delimiter, keyDelimiter, pairs);
-    tool::PairCollector collector(delimiter, keyDelimiter);
-    InPieces(text, seed, [&](const char* p, std::size_t n) { collector.Update(p, n); });
-    FUZZ_CHECK(collector.Finish() == pairs);
-
-    int digits = 0;
-    const bool hex = StringUtils::isHexString(text, &digits);
-    tool::HexTextChecker checker;
-    bool going = true;
+    tool::PairCollector collector(delimiter, keyDelimiter, maxPiece);
+    bool kvOk = true;
     InPieces(text, seed, [&](const char* p, std::size_t n) {
-        if (going) going = checker.Update(p, n);
+        if (kvOk) kvOk = collector.Update(p, n);
     });
-    FUZZ_CHECK(checker.Finish() == hex);
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        FUZZ_CHECK(checker.digits() == static_cast<std::uint64_t>(digits));
-    }
-    if (hex) {
-        tool::HexTextDecoder decoder(checker.digits());
-        std::string bytes;
-        InPieces(text, seed + 1,
-                 [&](const char* p, std::size_t n) { decoder.Update(p, n, &bytes); });
-        FUZZ_CHECK(bytes == StringUtils::fromHexString(text));
+    FUZZ_CHECK(kvOk == (kvFault < 0));
+    if (kvOk) {
+        FUZZ_CHECK(collector.Finish() == pairs);
+    } else {
+        FUZZ_CHECK(collector.fault().offset == static_cast<std::uint64_t>(kvFault));
     }
 
-    // lower: the first pass tells ill-formed UTF-8, which comes back unchanged, from
-    // well-formed text, which the second maps piece by piece.
-    tool::Utf8Checker utf8;
-    InPieces(text, seed, [&](const char* p, std::size_t n) { utf8.Update(p, n); });
+    // hex -d, with every whole text of at most `held` digits kept.
+    const std::uint64_t held = small == 0 ? tool::HexTextDecoder::kHeldDigits : small - 1;
+    const HexResult hexWanted = ExpectedHex(text, held);
+    if (hexWanted.ok && text.size() <= held + 2) {
+        FUZZ_CHECK(hexWanted.bytes == StringUtils::fromHexString(text));
+    }
+    for (const bool whole : {true, false}) {
+        tool::HexTextDecoder decoder(held);
+        HexResult got;
+        if (whole) {
+            got.ok = decoder.Update(text.data(), text.size(), &got.bytes);
+        } else {
+            InPieces(text, seed + 1, [&](const char* p, std::size_t n) {
+                if (got.ok) got.ok = decoder.Update(p, n, &got.bytes);
+            });
+        }
+        if (got.ok) got.ok = decoder.Finish(&got.bytes);
+        if (!got.ok) got.offset = decoder.fault().offset;
+        FUZZ_CHECK(got == hexWanted);
+    }
+
+    // lower: well-formed text gives u_tolower of the whole; an ill-formed one (which u_tolower
+    // hands back unchanged) gives u_tolower of the text before the first ill-formed sequence,
+    // whose offset the library's stream, given the whole text at once, reports.
     const char* locales[] = {"root", "tr", "lt", "el"};
     const char* locale = locales[seed % 4];
-    const std::string lower = StringUtils::u_tolower(text, locale);
-    if (!utf8.Finish()) {
-        FUZZ_CHECK(lower == text);
-        return;
-    }
-    textkit::LowerCaseStream stream(locale);
+    textkit::LowerCaseStream reference(locale);
+    std::string ignored;
+    const bool wellFormed = reference.Update(text, &ignored) && reference.Finish(&ignored);
+    const std::uint64_t fault = reference.faultOffset();
+    if (!wellFormed) FUZZ_CHECK(StringUtils::u_tolower(text, locale) == text);
+    const std::string lowered =
+        StringUtils::u_tolower(wellFormed ? text : text.substr(0, fault), locale);
+    tool::Utf8Lowerer lower(locale);
     std::string mapped;
     bool ok = true;
-    InPieces(text, seed + 2,
-             [&](const char* p, std::size_t n) { ok = stream.Update(p, n, &mapped) && ok; });
-    FUZZ_CHECK(ok && stream.Finish(&mapped));
-    FUZZ_CHECK(mapped == lower);
+    InPieces(text, seed + 2, [&](const char* p, std::size_t n) {
+        if (ok) ok = lower.Update(p, n, &mapped);
+    });
+    if (ok) ok = lower.Finish(&mapped);
+    FUZZ_CHECK(ok == wellFormed);
+    FUZZ_CHECK(mapped == lowered);
+    if (!ok) FUZZ_CHECK(lower.fault().offset == fault);
 }
 
 }  // namespace

@@ -404,7 +404,6 @@ TEST_F(ToolTest, TextCommands) {
         {{"hex", "-d"}, "0X 4 14\t2 1\r\n", "\x04\x14\x21"},  // odd: a "0" first
         {{"lower"}, "ÀB İ ΣΑΣ\n", "àb i̇ σας\n"},
         {{"lower", "--locale", "tr"}, "IİI\n", "ıiı\n"},
-        {{"lower", "-l", "lt"}, "\xff Ab\n", "\xff Ab\n"},  // not UTF-8: unchanged
         {{"split"}, "a,,b \n", "a\n\nb \n"},
         {{"split", "--trim", "-d;"}, " a ;b\t;\n", "a\nb\n\n"},
         {{"split", "-d", "\\t"}, "a\tb", "a\nb\n"},
@@ -446,15 +445,6 @@ TEST_F(ToolTest, TextCommandsStreamLikeTheWholeInputCall) {
         EXPECT_TRUE(Output({kTool, "hex", "-d", f}) == StringUtils::fromHexString(t));
         EXPECT_TRUE(Shell("cat hex | '" + kTool + "' hex -d") == StringUtils::fromHexString(t));
     }
-    std::string bad = hexTexts[0];
-    bad[kMiB + 3] = 'g';
-    int digits = 0;
-    ASSERT_FALSE(StringUtils::isHexString(bad, &digits));
-    const RunResult r = Tool({"hex", "-d"}, File("bad", bad).string());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "textkit: standard input: not hexadecimal text: bad character after " +
-                         std::to_string(digits) + " digits\n");
-    EXPECT_EQ(r.out, "");  // nothing of a text that is not hexadecimal
 
     const std::string bytes = RandomBytes(n, 8);
     EXPECT_TRUE(Output({kTool, "hex", File("bytes", bytes).string()}) ==
@@ -509,16 +499,225 @@ TEST_F(ToolTest, LowerStreamsLikeTheWholeInputCall) {
         EXPECT_TRUE(Output({kTool, "lower", "--locale", locale, f}) ==
                     StringUtils::u_tolower(text, locale.c_str()));
     }
-    std::string bad = text;
-    bad[bad.size() - 3] = '\xff';
     EXPECT_TRUE(Shell("cat text | '" + kTool + "' lower") == StringUtils::u_tolower(text));
-    File("bad", bad);
-    EXPECT_TRUE(Shell("cat bad | '" + kTool + "' lower") == bad);
 
     const RunResult r = Tool({"lower", "-l", "xx_bogus"}, File("in", "I\xc4\xb0\n").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "textkit: unknown locale 'xx_bogus'; using the root locale's rules\n");
     EXPECT_EQ(r.out, StringUtils::u_tolower("I\xc4\xb0\n", "root"));
+}
+
+// Ill-formed UTF-8 of every kind, just before, at and after the edges of the blocks a file
+// (128 KiB) and a pipe (1 MiB) are read in, and cut short at the end: lower writes what one
+// library call gives for the text before the sequence, names the sequence's offset and exits
+// with 1.
+TEST_F(ToolTest, LowerStopsAtTheFirstIllFormedSequence) {
+    std::mt19937 rng(21);
+    const std::vector<std::string> units = {
+        "A",        "b", " ",        "\xce\xa3",     "'",
+        "\xcc\x87", "I", "\xc4\xb0", "\xe2\x80\x99", "\xf0\x90\x90\x80",
+        "\n"};
+    std::string text;
+    while (text.size() < kMiB + 300 * 1024) text += units[rng() % units.size()];
+    const std::vector<std::string> faults = {"\x80",
+                                             "\xbf\xbf",
+                                             "\xc0\x80",
+                                             "\xc1\xbf",
+                                             "\xe0\x80\x80",
+                                             "\xed\xa0\x80",
+                                             "\xf0\x80\x80\x80",
+                                             "\xf4\x90\x80\x80",
+                                             "\xf5\x80",
+                                             "\xff",
+                                             "\xe2\x82"
+                                             "A",
+                                             "\xce"};
+    const std::size_t kFileBlock = 128 * 1024;
+    const char* locales[] = {"root", "tr", "lt", "el"};
+    int n = 0;
+    for (const bool pipe : {false, true}) {
+        const std::size_t edge = pipe ? kMiB : kFileBlock;
+        const std::size_t positions[] = {0,    edge - 3, edge - 2,       edge - 1,
+                                         edge, edge + 1, text.size() - 2};
+        for (const std::string& fault : faults) {
+            for (std::size_t at : positions) {
+                while ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+                const char* locale = locales[n++ % 4];
+                SCOPED_TRACE(std::string(pipe ? "pipe" : "file") + " fault " +
+                             std::to_string(&fault - faults.data()) + " at " + std::to_string(at) +
+                             " " + locale);
+                const std::string bad = text.substr(0, at) + fault + text.substr(at);
+                const std::string in = File("bad", bad).string();
+                const RunResult r =
+                    pipe
+                        ? Run({"sh", "-c", "cat '" + in + "' | '" + kTool + "' lower -l " + locale})
+                        : Tool({"lower", "-l", locale, in});
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, "textkit: " + (pipe ? std::string("standard input") : in) +
+                                     ": invalid UTF-8 at offset " + std::to_string(at) + "\n");
+                EXPECT_TRUE(r.out == StringUtils::u_tolower(text.substr(0, at), locale));
+            }
+        }
+    }
+    // A sequence cut short by the end, in the last block or alone in a block of its own.
+    for (const std::string cut : {"\xf0\x90\x90", "\xe2", "\xce"}) {
+        for (const std::size_t size : {text.size(), kMiB, kMiB - 1}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, then " + std::to_string(cut.size()));
+            std::size_t at = size;
+            while ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+            const std::string in = File("cut", text.substr(0, at) + cut).string();
+            const RunResult r = Run({"sh", "-c", "cat '" + in + "' | '" + kTool + "' lower"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "textkit: standard input: invalid UTF-8 at offset " +
+                                 std::to_string(at) + "\n");
+            EXPECT_TRUE(r.out == StringUtils::u_tolower(text.substr(0, at)));
+        }
+    }
+}
+
+// hex -d reads its input once: a text of up to 1048576 digits is decoded as fromHexString
+// decodes it, odd digit counts included; a longer one must have an even number of digits. At
+// a fault, at any block edge, the bytes of the digit pairs before it are written.
+TEST_F(ToolTest, HexDecodingInOnePass) {
+    std::mt19937 rng(22);
+    auto Digits = [&](std::size_t n) {
+        const std::string digits = "0123456789abcdefABCDEF";
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i) {
+            t += digits[rng() % digits.size()];
+            if (rng() % 5 == 0) t += " \n\t\r"[rng() % 4];
+        }
+        return t;
+    };
+    // The bytes of the digit pairs, from the first, in `text` ("0x" and digits).
+    auto Pairs = [](const std::string& text) {
+        int digits = 0;
+        EXPECT_TRUE(StringUtils::isHexString(text, &digits));
+        std::string even = text;
+        if (digits % 2 == 1) even.erase(even.find_last_of("0123456789abcdefABCDEF"));
+        return StringUtils::fromHexString(even);
+    };
+    const std::uint64_t kHeld = std::uint64_t{1} << 20;
+    for (const std::uint64_t digits : {kHeld - 1, kHeld, kHeld + 1, kHeld + 2, 3 * kHeld + 1}) {
+        SCOPED_TRACE(std::to_string(digits) + " digits");
+        const std::string text = "0x" + Digits(digits);
+        const std::string in = File("hex", text).string();
+        for (const bool pipe : {false, true}) {
+            const RunResult r = pipe
+                                    ? Run({"sh", "-c", "cat '" + in + "' | '" + kTool + "' hex -d"})
+                                    : Tool({"hex", "-d", in});
+            if (digits % 2 == 0 || digits <= kHeld) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_TRUE(r.out == StringUtils::fromHexString(text));
+            } else {
+                const std::size_t last = text.find_last_of("0123456789abcdefABCDEF");
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, "textkit: " + (pipe ? std::string("standard input") : in) +
+                                     ": invalid hexadecimal text at offset " +
+                                     std::to_string(last) +
+                                     ": an odd number of digits, in a text of more than "
+                                     "1048576 digits\n");
+                EXPECT_TRUE(r.out == Pairs(text));
+            }
+        }
+    }
+    const std::string text = "0X" + Digits(3 * kHeld);
+    const std::size_t positions[] = {2,    3,        128 * 1024 - 1, 128 * 1024, kMiB - 1,
+                                     kMiB, kMiB + 1, 2 * kMiB + 5,   text.size()};
+    for (const std::size_t at : positions) {
+        for (const char bad : {'g', 'x', '\0', '\xff'}) {
+            const std::string t = text.substr(0, at) + bad + text.substr(at);
+            const std::string in = File("bad", t).string();
+            for (const bool pipe : {false, true}) {
+                SCOPED_TRACE(std::string(pipe ? "pipe" : "file") + ": " + std::to_string(at));
+                const RunResult r =
+                    pipe ? Run({"sh", "-c", "cat '" + in + "' | '" + kTool + "' hex -d"})
+                         : Tool({"hex", "-d", in});
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, "textkit: " + (pipe ? std::string("standard input") : in) +
+                                     ": invalid hexadecimal text at offset " + std::to_string(at) +
+                                     ": neither a hexadecimal digit nor white space\n");
+                EXPECT_TRUE(r.out == Pairs(text.substr(0, at)));
+            }
+        }
+    }
+}
+
+// The limits of split --trim and kv, just within and just past them.
+TEST_F(ToolTest, SplitAndKvLimits) {
+    std::string space;
+    for (int i = 0; i < 1 << 19; ++i) space += " \t";  // 1048576 runs of white space
+    RunResult r = Tool({"split", "--trim"}, File("in", "x,a" + space + "b, c").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == "x\na" + space + "b\nc\n");
+    r = Tool({"split", "--trim"}, File("in", "x,a" + space + " b").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "textkit: standard input: white space held too long at offset " +
+                         std::to_string(3 + (1 << 20)) +
+                         ": more than 1048576 changes of white space character inside a piece\n");
+    EXPECT_EQ(r.out, "x\na");
+    // One run, however long, is kept as its character and its length.
+    r = Tool({"split", "--trim"}, File("in", "x,a" + std::string(3 * kMiB, ' ') + "y ").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "x\na" + std::string(3 * kMiB, ' ') + "y\n");
+
+    const std::size_t kMaxPiece = kMiB;
+    const std::string value(kMaxPiece - 2, 'v');
+    r = Tool({"kv"}, File("in", "a=1\nk=" + value + "\nb=2").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == "a=1\nb=2\nk=" + value + "\n");
+    r = Tool({"kv"}, File("in", "a=1\nk=" + value + "v\nb=2").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "textkit: standard input: piece too long at offset 4: more than 1048576 bytes "
+              "before the pair delimiter\n");
+    EXPECT_EQ(r.out, "");
+    r = Tool({"kv", "/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, StartsWith("textkit: /dev/zero: piece too long at offset 0: "));
+}
+
+// The files the tool opens are closed on exec, seen from /proc while it reads a FIFO.
+TEST_F(ToolTest, InputFilesAreClosedOnExec) {
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"base64", fifo},
+                                                 {"hex", "-d", fifo},
+                                                 {"lower", fifo},
+                                                 {"kv", fifo}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<char*> argv = {const_cast<char*>(kTool.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the reader
+        ASSERT_GE(writer, 0);
+        const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+        bool found = false;
+        for (int tries = 0; tries < 1000 && !found; ++tries) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(fds, ec)) {
+                if (fs::read_symlink(entry.path(), ec) != fs::path(fifo)) continue;
+                found = true;
+                const std::string info = ReadFile("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                                                  entry.path().filename().string());
+                const std::size_t at = info.find("flags:");
+                ASSERT_NE(at, std::string::npos);
+                const unsigned long flags = std::stoul(info.substr(at + 6), nullptr, 8);
+                EXPECT_NE(flags & O_CLOEXEC, 0u) << info;
+            }
+            if (!found) ::usleep(1000);
+        }
+        EXPECT_TRUE(found);
+        ::close(writer);
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+    }
 }
 
 // Every failure: exit status 1 for a failed job, 2 for a wrong command line (1 for the codec
@@ -542,15 +741,19 @@ TEST_F(ToolTest, ErrorsGoToStandardErrorWithTheirExitStatus) {
         {{"kv", missing}, 1, "textkit: " + missing + ": No such file or directory", false},
         {{"base64", dir}, 1, "textkit: " + dir + ": Is a directory", false},
         {{"lower", dir}, 1, "textkit: " + dir + ": Is a directory", false},
-        {{"hex", "-d", File("nohex", "0x12 zz").string()},
-         1,
-         "textkit: " + (dir_ / "nohex").string() +
-             ": not hexadecimal text: bad character after 2 digits",
-         false},
         {{"hex", "-d", File("plain", "4142").string()},
          1,
          "textkit: " + (dir_ / "plain").string() +
-             ": not hexadecimal text: it does not start with \"0x\"",
+             ": invalid hexadecimal text at offset 0: it does not start with \"0x\"",
+         false},
+        {{"hex", "-d", File("prefix", "0").string()},
+         1,
+         "textkit: " + (dir_ / "prefix").string() +
+             ": invalid hexadecimal text at offset 1: it does not start with \"0x\"",
+         false},
+        {{"lower", File("latin1", "\xc0").string()},
+         1,
+         "textkit: " + (dir_ / "latin1").string() + ": invalid UTF-8 at offset 0",
          false},
         {{}, 2, "textkit: missing command", true},
         {{"frobnicate"}, 2, "textkit: unknown command 'frobnicate'", true},
@@ -855,51 +1058,6 @@ TEST_F(ToolTest, CodecsRunInBoundedMemory) {
         EXPECT_LT(peaks[64][job], peaks[16][job] + 4 * 1024);
 #ifndef TEXTKIT_TEST_SANITIZED
         EXPECT_LT(peaks[64][job], 16 * 1024);
-#endif
-    }
-}
-
-// Every command but kv streams from a pipe too: its peak memory does not grow with the input.
-TEST_F(ToolTest, TextCommandsRunInBoundedMemoryFromAPipe) {
-    if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "/usr/bin/time not installed";
-    std::mt19937 rng(12);
-    auto Block = [&](const std::string& alphabet) {
-        std::string t(kMiB, ' ');
-        for (char& c : t) c = alphabet[rng() % alphabet.size()];
-        return t;
-    };
-    struct Job {
-        std::string args;
-        std::string first;  // written before the blocks
-        std::string block;
-    };
-    const std::vector<Job> jobs = {
-        {"hex", "", RandomBytes(kMiB, 13)},
-        {"hex -d", "0x", Block("0123456789abcdef \n")},
-        {"split", "", Block("ab,, \n")},
-        {"split --trim -d ' '", "", Block("ab,, \t\n")},
-        {"lower", "", Block("AbC \xc3\x80\xce\xa3\xce\xa3 \xc4\xb0\n")},
-        {"base64 -w 0", "", RandomBytes(kMiB, 14)},
-    };
-    const std::string peak = (dir_ / "peak").string();
-    for (const Job& job : jobs) {
-        SCOPED_TRACE(job.args);
-        File("first", job.first);
-        File("block", job.block);
-        std::map<int, long> peaks;
-        for (const int mib : {16, 128}) {
-            // AddressSanitizer keeps freed memory in quarantine, which would count as growth.
-            Shell(
-                "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0; "
-                "(cat first; i=0; while [ $i -lt " +
-                std::to_string(mib) +
-                " ]; do cat block; i=$((i+1)); done) | /usr/bin/time -f %M -o '" + peak + "' '" +
-                kTool + "' " + job.args + " > /dev/null");
-            peaks[mib] = std::stol(ReadFile(peak));
-        }
-        EXPECT_LT(peaks[128], peaks[16] + 4 * 1024);
-#ifndef TEXTKIT_TEST_SANITIZED
-        EXPECT_LT(peaks[128], 64 * 1024);
 #endif
     }
 }

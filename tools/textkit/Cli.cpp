@@ -153,35 +153,6 @@ InputFile::InputFile(const std::string& path)
 
 InputFile::~InputFile() {
     if (owned_) ::close(fd_);
-    if (spool_ >= 0) ::close(spool_);
-}
-
-void InputFile::KeepForSecondPass() {
-    keep_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-        start_ = ::lseek(fd_, 0, SEEK_CUR);
-        if (start_ >= 0) return;
-    }
-    std::FILE* spool = std::tmpfile();
-    if (spool == nullptr) ThrowErrno("temporary file", errno);
-    spool_ = ::dup(::fileno(spool));
-    const int err = errno;
-    std::fclose(spool);
-    if (spool_ < 0) ThrowErrno("temporary file", err);
-}
-
-void InputFile::StartSecondPass() {
-    keep_ = false;
-    if (spool_ < 0) {
-        if (::lseek(fd_, start_, SEEK_SET) < 0) ThrowErrno(name_, errno);
-        return;
-    }
-    if (owned_) ::close(fd_);
-    fd_ = spool_;
-    owned_ = true;
-    spool_ = -1;
-    if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowErrno("temporary file", errno);
 }
 
 std::size_t InputFile::Read(char* buf, std::size_t capacity) {
@@ -189,13 +160,6 @@ std::size_t InputFile::Read(char* buf, std::size_t capacity) {
     while (got < capacity) {
         const ssize_t n = ::read(fd_, buf + got, capacity - got);
         if (n > 0) {
-            if (keep_ && spool_ >= 0) {
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(spool_, buf + got + done, n - done);
-                    if (w < 0 && errno != EINTR) ThrowErrno("temporary file", errno);
-                    if (w > 0) done += w;
-                }
-            }
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;

@@ -76,15 +76,6 @@ class InputFile {
     // `capacity` only at the end of the input. Throws Failure "PATH: <reason>".
     std::size_t Read(char* buf, std::size_t capacity);
 
-    // For a second pass over the input. Call before the first Read: a regular file is read
-    // again from where it started; anything else (a pipe, a terminal) is copied, as it is
-    // read, to an unnamed temporary file that the second pass reads. Throws Failure.
-    void KeepForSecondPass();
-
-    // Starts the second pass. REQUIRES: KeepForSecondPass() was called and the first pass
-    // read the input to its end.
-    void StartSecondPass();
-
     // The size of the blocks to read: kBlockSize, or for a pipe its capacity when that is
     // larger (up to kMaxBlockSize), so that one read takes in what the writer could put in
     // the pipe while this side was busy.
@@ -96,9 +87,6 @@ class InputFile {
     int fd_;
     bool owned_;
     std::string name_;
-    bool keep_ = false;
-    long long start_ = -1;  // where a regular file started; -1: copied to spool_
-    int spool_ = -1;
 };
 
 // Standard output. Small pieces are gathered by stdio; a large one goes straight to write(2),

@@ -1,5 +1,6 @@
-// hex, lower, split and kv: each streams its input through the StringUtils calls, with the
-// output of one call over the whole input.
+// hex, lower, split and kv: each streams its input, read once, through the classes of
+// TextStream.h, with the output of one StringUtils call over the whole input or, where that
+// call would need the whole input first, the fault and offset the help texts describe.
 
 #include <cstdint>
 #include <cstdio>
@@ -36,21 +37,15 @@ int RunHex(const Args& args) {
         Output::Write(started ? "\n" : "0x\n");
         return kExitOk;
     }
-    // Whether the text is hexadecimal, and whether its digits pair up from the first one or
-    // from a "0" put before it, shows only at its end: a first pass checks it and counts the
-    // digits, a second decodes. Nothing is written for a text that is not hexadecimal.
-    in.KeepForSecondPass();
-    HexTextChecker checker;
-    ForEachBlock(in, out,
-                 [&](const char* d, std::size_t n, std::string*) { return checker.Update(d, n); });
-    if (!checker.Finish())
-        throw Failure{in.name() + ": not hexadecimal text: " + checker.Problem()};
-    in.StartSecondPass();
-    HexTextDecoder decoder(checker.digits());
+    HexTextDecoder decoder;
+    bool ok = true;
     ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
-        decoder.Update(d, n, o);
-        return true;
+        ok = decoder.Update(d, n, o);
+        return ok;
     });
+    if (ok) ok = decoder.Finish(&out);
+    Output::Write(out);
+    if (!ok) throw Failure{in.name() + ": " + decoder.fault().Describe()};
     return kExitOk;
 }
 
@@ -67,9 +62,6 @@ bool KnownLocale(const std::string& localeId) {
     return false;
 }
 
-// The whole text is mapped only if all of it is well-formed UTF-8, which shows only at its
-// end: a first pass checks it, a second maps it through LowerCaseStream (or copies it
-// unchanged).
 int RunLower(const Args& args) {
     auto locale = args.Value("locale");
     if (locale && !KnownLocale(*locale)) {
@@ -78,32 +70,16 @@ int RunLower(const Args& args) {
         locale = "root";
     }
     InputFile in(InputOperand(args));
-    in.KeepForSecondPass();
-    Utf8Checker checker;
+    Utf8Lowerer lower(locale ? locale->c_str() : nullptr);
     std::string out;
-    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string*) {
-        checker.Update(d, n);
-        return true;
-    });
-    const bool wellFormed = checker.Finish();
-    in.StartSecondPass();
-    LowerCaseStream lower(locale ? locale->c_str() : nullptr);
     bool ok = true;
     ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
-        if (wellFormed) {
-            ok = lower.Update(d, n, o);
-        } else {
-            o->assign(d, n);
-        }
+        ok = lower.Update(d, n, o);
         return ok;
     });
-    if (wellFormed && ok) ok = lower.Finish(&out);
+    if (ok) ok = lower.Finish(&out);
     Output::Write(out);
-    // Only a file that changed between the passes can fail here.
-    if (!ok) {
-        throw Failure{in.name() + ": not UTF-8 at offset " + std::to_string(lower.faultOffset()) +
-                      " (the file changed while it was read)"};
-    }
+    if (!ok) throw Failure{in.name() + ": " + lower.fault().Describe()};
     return kExitOk;
 }
 
@@ -111,14 +87,19 @@ int RunSplit(const Args& args) {
     const auto d = args.Value("delimiter");
     const char delimiter = d ? ParseCharOption("-d", *d) : ',';
     InputFile in(InputOperand(args));
-    PieceWriter writer(delimiter, args.Has("trim"));
-    std::string out;
-    ForEachBlock(in, out, [&](const char* data, std::size_t n, std::string* o) {
-        writer.Update(data, n, o);
-        return true;
+    PieceWriter writer(delimiter, args.Has("trim"), [](std::string* o) {
+        Output::Write(*o);
+        o->clear();
     });
-    writer.Finish(&out);
+    std::string out;
+    bool ok = true;
+    ForEachBlock(in, out, [&](const char* data, std::size_t n, std::string* o) {
+        ok = writer.Update(data, n, o);
+        return ok;
+    });
+    if (ok) writer.Finish(&out);
     Output::Write(out);
+    if (!ok) throw Failure{in.name() + ": " + writer.fault().Describe()};
     return kExitOk;
 }
 
@@ -130,10 +111,12 @@ int RunKv(const Args& args) {
     InputFile in(InputOperand(args));
     PairCollector collector(pairDelimiter, keyDelimiter);
     std::string out;
+    bool ok = true;
     ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string*) {
-        collector.Update(d, n);
-        return true;
+        ok = collector.Update(d, n);
+        return ok;
     });
+    if (!ok) throw Failure{in.name() + ": " + collector.fault().Describe()};
     const std::map<std::string, std::string>& pairs = collector.Finish();
     for (const auto& [key, value] : pairs) {
         out += key;
@@ -155,7 +138,13 @@ std::vector<Command> TextCommands() {
          "Write FILE (standard input when FILE is absent or \"-\") as \"0x\" followed by two\n"
          "lower-case hexadecimal digits per byte and a line feed, or decode such text.\n"
          "Decoding accepts \"0x\" or \"0X\", digits of either case and white space anywhere\n"
-         "after the prefix; an odd number of digits reads as if a \"0\" came first.\n"
+         "after the prefix, and reads the input once. The digits pair up from the first; a\n"
+         "text of at most 1048576 digits is kept until its end, so that an odd number of\n"
+         "digits reads as if a \"0\" came first, and a longer text must have an even number.\n"
+         "Anything else is rejected: the bytes of the digit pairs before the fault are\n"
+         "written, then\n"
+         "  textkit: FILE: invalid hexadecimal text at offset N: REASON\n"
+         "(N counts every byte of the input) and the exit status is 1.\n"
          "\n"
          "  -d, --decode   decode hexadecimal text to bytes; other text is an error\n"
          "  -h, --help     show this help\n"
@@ -167,7 +156,12 @@ std::vector<Command> TextCommands() {
          "Usage: textkit lower [--locale ID] [FILE]\n"
          "Write FILE (standard input when FILE is absent or \"-\") in lower case, by the full\n"
          "Unicode rules of the default locale or of ICU locale ID (\"tr\", \"lt\", \"en_US\",\n"
-         "\"root\"). Text that is not well-formed UTF-8 is written unchanged.\n"
+         "\"root\"), reading it once. At the first sequence that is not well-formed UTF-8\n"
+         "(the library's u_tolower gives such a text back unchanged, which needs all of\n"
+         "it first), the lower-case form of the text before it is written, as if the text\n"
+         "ended there, then\n"
+         "  textkit: FILE: invalid UTF-8 at offset N\n"
+         "(N: the offset of the sequence's first byte) and the exit status is 1.\n"
          "\n"
          "  -l, --locale ID   the locale whose rules apply (an unknown one: a warning and\n"
          "                    the root locale's rules)\n"
@@ -180,7 +174,10 @@ std::vector<Command> TextCommands() {
          "Usage: textkit split [-d CHAR] [--trim] [FILE]\n"
          "Split FILE (standard input when FILE is absent or \"-\") at every CHAR and write the\n"
          "pieces, empty ones included, one a line. A line feed that ends the input ends the\n"
-         "last piece and is not part of it.\n"
+         "last piece and is not part of it. With --trim, white space inside a piece waits\n"
+         "until a later byte shows it is not trailing; it is kept as runs of one\n"
+         "character, and a stretch of it that changes character more than 1048576 times is\n"
+         "an error (\"white space held too long at offset N\", exit status 1).\n"
          "\n"
          "  -d, --delimiter CHAR   the delimiter (default \",\"; \\n \\t \\r \\0 \\\\ accepted)\n"
          "  -t, --trim             remove leading and trailing space, tab, CR and LF of each "
@@ -196,6 +193,9 @@ std::vector<Command> TextCommands() {
          "write them sorted by key, one \"key=value\" a line. Pairs are separated by the pair\n"
          "delimiter, key and value by the key delimiter; both are trimmed of space, tab, CR\n"
          "and LF. A piece without exactly one key delimiter is skipped; a later key wins.\n"
+         "The pairs are kept until the end; a piece longer than 1048576 bytes is an error,\n"
+         "  textkit: FILE: piece too long at offset N: ...\n"
+         "(N: the piece's first byte), exit status 1, and nothing is written.\n"
          "\n"
          "  -p, --pair-delimiter CHAR   between pairs (default: line feed)\n"
          "  -k, --key-delimiter CHAR    between key and value (default \"=\")\n"

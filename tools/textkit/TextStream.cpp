@@ -1,6 +1,8 @@
 #include "TextStream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include <textkit/strings/StringUtils.h>
 
@@ -9,103 +11,203 @@ namespace {
 
 bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned char HexValue(char c) {
+    if (c <= '9') return static_cast<unsigned char>(c - '0');
+    return static_cast<unsigned char>((c | 0x20) - 'a' + 10);
+}
+
+// Pieces written into a string before it is handed on, where one call could write more.
+constexpr std::size_t kDrainSize = std::size_t{1} << 18;
+
 }  // namespace
+
+std::string TextFault::Describe() const {
+    std::string s = what + " at offset " + std::to_string(offset);
+    if (!reason.empty()) s += ": " + reason;
+    return s;
+}
 
 // ---- Hexadecimal text -----------------------------------------------------------------------
 
-bool HexTextChecker::Update(const char* data, std::size_t size) {
-    if (bad_) return false;
+bool HexTextDecoder::Fail(std::uint64_t offset, const std::string& reason, std::string* out) {
+    out->append(held_);
+    held_.clear();
+    failed_ = true;
+    fault_ = {"invalid hexadecimal text", offset, reason};
+    return false;
+}
+
+bool HexTextDecoder::Update(const char* data, std::size_t size, std::string* out) {
+    if (failed_) return false;
     while (!prefixOk_ && size > 0) {
-        prefix_.push_back(*data++);
-        --size;
-        if (prefix_.size() == 2) {
-            prefixOk_ = prefix_[0] == '0' && (prefix_[1] == 'x' || prefix_[1] == 'X');
-            if (!prefixOk_) return !(bad_ = true);
+        const char c = *data;
+        if (prefix_.empty() ? c != '0' : (c != 'x' && c != 'X')) {
+            return Fail(seen_, "it does not start with \"0x\"", out);
         }
+        prefix_.push_back(c);
+        prefixOk_ = prefix_.size() == 2;
+        ++data;
+        --size;
+        ++seen_;
     }
     if (size == 0) return true;
-    // Every byte after the prefix is a digit or white space on its own, so each block can be
-    // checked as a text of its own.
+
+    // Every byte after the prefix is a digit or white space on its own, so the block, with
+    // the digit that waits for its pair in front, is a text of its own for the library.
     scratch_.assign("0x", 2);
+    if (lone_ != 0) scratch_.push_back(lone_);
+    const std::size_t head = scratch_.size();
     scratch_.append(data, size);
-    int n = 0;
-    const bool ok = StringUtils::isHexString(scratch_, &n);
-    digits_ += static_cast<std::uint64_t>(n);
-    bad_ = !ok;
-    return ok;
-}
-
-bool HexTextChecker::Finish() {
-    if (!prefixOk_) bad_ = true;
-    return !bad_;
-}
-
-std::string HexTextChecker::Problem() const {
-    if (!prefixOk_) return "it does not start with \"0x\"";
-    return "bad character after " + std::to_string(digits_) + (digits_ == 1 ? " digit" : " digits");
-}
-
-HexTextDecoder::HexTextDecoder(std::uint64_t digits) : pending_(digits % 2 == 1 ? "0x0" : "0x") {}
-
-void HexTextDecoder::Update(const char* data, std::size_t size, std::string* out) {
-    const std::size_t skip = std::min(prefixLeft_, size);
-    data += skip;
-    size -= skip;
-    prefixLeft_ -= skip;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!IsWhitespace(data[i])) pending_.push_back(data[i]);
+    int counted = 0;
+    const bool ok = StringUtils::isHexString(scratch_, &counted);
+    std::size_t end = scratch_.size();
+    if (!ok) {
+        end = head;
+        while (IsHexDigit(scratch_[end]) || IsWhitespace(scratch_[end])) ++end;
     }
-    const bool odd = pending_.size() % 2 == 1;
-    const char last = pending_.back();
-    if (odd) pending_.pop_back();
-    out->append(StringUtils::fromHexString(pending_));
-    pending_.assign("0x", 2);
-    if (odd) pending_.push_back(last);
+    const std::uint64_t bad = seen_ + (end - head);      // the byte at fault, when !ok
+    const auto n = static_cast<std::uint64_t>(counted);  // digits of scratch_[0, end)
+    digits_ += n - (lone_ != 0 ? 1 : 0);
+    lone_ = 0;
+    if (n % 2 == 1) {
+        std::size_t last = end - 1;
+        while (!IsHexDigit(scratch_[last])) --last;
+        lone_ = scratch_[last];
+        if (last >= head) loneOffset_ = seen_ + (last - head);
+        end = last;
+    }
+    if (end > 2) {
+        scratch_.resize(end);
+        const std::string bytes = StringUtils::fromHexString(scratch_);
+        (holding_ ? held_ : *out).append(bytes);
+    }
+    if (holding_ && digits_ > heldDigits_) {
+        out->append(held_);
+        std::string().swap(held_);
+        holding_ = false;
+    }
+    if (!ok) {
+        return Fail(bad, "neither a hexadecimal digit nor white space", out);
+    }
+    seen_ += size;
+    return true;
+}
+
+bool HexTextDecoder::Finish(std::string* out) {
+    if (failed_) return false;
+    if (!prefixOk_) return Fail(seen_, "it does not start with \"0x\"", out);
+    if (lone_ != 0) {
+        if (!holding_) {
+            return Fail(loneOffset_,
+                        "an odd number of digits, in a text of more than " +
+                            std::to_string(heldDigits_) + " digits",
+                        out);
+        }
+        // As if a "0" came first: every digit moves one place on.
+        std::string bytes(held_.size() + 1, '\0');
+        unsigned char previous = 0;
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            const auto b = static_cast<unsigned char>(held_[i]);
+            bytes[i] = static_cast<char>((previous << 4) | (b >> 4));
+            previous = b & 0x0F;
+        }
+        bytes.back() = static_cast<char>((previous << 4) | HexValue(lone_));
+        out->append(bytes);
+        held_.clear();
+        lone_ = 0;
+        return true;
+    }
+    out->append(held_);
+    held_.clear();
+    return true;
 }
 
 // ---- Pieces ---------------------------------------------------------------------------------
 
-void PieceWriter::Update(const char* data, std::size_t size, std::string* out) {
-    if (size == 0) return;
-    if (heldLineFeed_) Take("\n", 1, out);
+bool PieceWriter::Update(const char* data, std::size_t size, std::string* out) {
+    if (failed_) return false;
+    if (size == 0) return true;
+    if (heldLineFeed_ && !Take("\n", 1, seen_ - 1, out)) return false;
     heldLineFeed_ = data[size - 1] == '\n';
-    Take(data, size - (heldLineFeed_ ? 1 : 0), out);
+    if (!Take(data, size - (heldLineFeed_ ? 1 : 0), seen_, out)) return false;
+    seen_ += size;
+    return true;
 }
 
 void PieceWriter::Finish(std::string* out) {
+    if (failed_) return;
     EndPiece(out);
     heldLineFeed_ = false;
 }
 
-void PieceWriter::Take(const char* data, std::size_t size, std::string* out) {
+bool PieceWriter::Take(const char* data, std::size_t size, std::uint64_t offset, std::string* out) {
     while (size > 0) {
         const void* at = std::memchr(data, delimiter_, size);
         const std::size_t len = at != nullptr ? static_cast<const char*>(at) - data : size;
-        Append(data, len, out);
-        if (at == nullptr) return;
+        if (!Append(data, len, offset, out)) return false;
+        if (at == nullptr) return true;
         EndPiece(out);
         data += len + 1;
         size -= len + 1;
+        offset += len + 1;
     }
+    return true;
 }
 
-void PieceWriter::Append(const char* data, std::size_t size, std::string* out) {
+bool PieceWriter::Append(const char* data, std::size_t size, std::uint64_t offset,
+                         std::string* out) {
     if (!trim_) {
         out->append(data, size);
-        return;
+        return true;
     }
-    // Leading white space is dropped; trailing white space waits until a later byte of the
-    // piece shows that it is not trailing.
-    for (std::size_t i = 0; i < size; ++i) {
+    // Leading white space is dropped; white space after a byte that is not waits until a
+    // later byte of the piece shows that it is not trailing.
+    for (std::size_t i = 0; i < size;) {
         if (IsWhitespace(data[i])) {
-            if (started_) heldSpace_.push_back(data[i]);
+            if (started_ && !Hold(data[i], offset + i)) return false;
+            ++i;
             continue;
         }
+        if (!heldSpace_.empty()) WriteHeld(out);
         started_ = true;
-        out->append(heldSpace_);
-        heldSpace_.clear();
-        out->push_back(data[i]);
+        std::size_t end = i + 1;
+        while (end < size && !IsWhitespace(data[end])) ++end;
+        out->append(data + i, end - i);
+        i = end;
     }
+    return true;
+}
+
+bool PieceWriter::Hold(char c, std::uint64_t offset) {
+    if (!heldSpace_.empty() && heldSpace_.back().first == c) {
+        ++heldSpace_.back().second;
+        return true;
+    }
+    if (heldSpace_.size() == maxRuns_) {
+        failed_ = true;
+        fault_ = {"white space held too long", offset,
+                  "more than " + std::to_string(maxRuns_) +
+                      " changes of white space character inside a piece"};
+        return false;
+    }
+    heldSpace_.emplace_back(c, 1);
+    return true;
+}
+
+void PieceWriter::WriteHeld(std::string* out) {
+    for (const auto& [c, count] : heldSpace_) {
+        for (std::uint64_t left = count; left > 0;) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kDrainSize));
+            out->append(n, c);
+            left -= n;
+            if (drain_ && out->size() >= kDrainSize) drain_(out);
+        }
+    }
+    heldSpace_.clear();
 }
 
 void PieceWriter::EndPiece(std::string* out) {
@@ -116,21 +218,38 @@ void PieceWriter::EndPiece(std::string* out) {
 
 // ---- Key-value pairs ------------------------------------------------------------------------
 
-void PairCollector::Update(const char* data, std::size_t size) {
+bool PairCollector::Update(const char* data, std::size_t size) {
+    if (failed_) return false;
     while (size > 0) {
         const void* at = std::memchr(data, pairDelimiter_, size);
         const std::size_t len = at != nullptr ? static_cast<const char*>(at) - data : size;
+        if (piece_.size() + len > maxPiece_) {
+            failed_ = true;
+            fault_ = {
+                "piece too long", pieceStart_,
+                "more than " + std::to_string(maxPiece_) + " bytes before the pair delimiter"};
+            return false;
+        }
         piece_.append(data, len);
-        if (at == nullptr) return;
+        if (at == nullptr) {
+            seen_ += len;
+            return true;
+        }
         AddPiece();
+        seen_ += len + 1;
+        pieceStart_ = seen_;
         data += len + 1;
         size -= len + 1;
     }
+    return true;
 }
 
 void PairCollector::AddPiece() {
-    StringUtils::splitToKeyValueMap(piece_, pairDelimiter_, keyDelimiter_, one_);
-    for (auto& [key, value] : one_) pairs_.insert_or_assign(key, std::move(value));
+    // A piece without the key delimiter is skipped, as the library skips it.
+    if (std::memchr(piece_.data(), keyDelimiter_, piece_.size()) != nullptr) {
+        StringUtils::splitToKeyValueMap(piece_, pairDelimiter_, keyDelimiter_, one_);
+        for (auto& [key, value] : one_) pairs_.insert_or_assign(key, std::move(value));
+    }
     piece_.clear();
 }
 
@@ -141,46 +260,96 @@ const std::map<std::string, std::string>& PairCollector::Finish() {
 
 // ---- Lower-casing ---------------------------------------------------------------------------
 
-void Utf8Checker::Update(const char* data, std::size_t size) {
-    // Well-formed sequences as in Unicode's table of well-formed UTF-8 byte sequences.
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    while (ok_ && i < size) {
-        if (need_ > 0) {
-            if (p[i] < low_ || p[i] > high_) {
-                ok_ = false;
-                break;
+// The fault path feeds a copy of the stream as it was before the piece.
+static_assert(std::is_copy_assignable_v<LowerCaseStream>);
+
+namespace {
+
+// The length of the sequence the lead byte c announces; 0 for a byte that leads none.
+std::size_t SequenceLength(unsigned char c) {
+    if (c >= 0xC2 && c <= 0xDF) return 2;
+    if (c >= 0xE0 && c <= 0xEF) return 3;
+    if (c >= 0xF0 && c <= 0xF4) return 4;
+    return 0;
+}
+
+// How many bytes at the end of a + b are the start of a UTF-8 sequence that they cut short,
+// as its lead byte tells (0 to 3): such a sequence waits for the next piece, so that the
+// stream never holds one and a fault always lies in the bytes it is given next. When the
+// bytes before that start are themselves a sequence it cuts short, that one is ill-formed
+// already, and nothing waits.
+std::size_t CutShortTail(const std::string& a, const char* b, std::size_t bSize) {
+    const std::size_t total = a.size() + bSize;
+    auto at = [&](std::size_t i) {
+        return static_cast<unsigned char>(i < a.size() ? a[i] : b[i - a.size()]);
+    };
+    // The lead byte of the last sequence, within its longest reach of the end.
+    auto LastLead = [&](std::size_t end, std::size_t* lead) {
+        for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
+            if ((at(end - back) & 0xC0) != 0x80) {
+                *lead = end - back;
+                return true;
             }
-            low_ = 0x80;
-            high_ = 0xBF;
-            --need_;
-            ++i;
-            continue;
         }
-        // Eight ASCII bytes at a time.
-        while (i + 8 <= size) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if ((w & 0x8080808080808080ULL) != 0) break;
-            i += 8;
-        }
-        if (i == size) break;
-        const unsigned char c = p[i++];
-        if (c < 0x80) continue;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need_ = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need_ = 2;
-            if (c == 0xE0) low_ = 0xA0;   // no overlong forms
-            if (c == 0xED) high_ = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need_ = 3;
-            if (c == 0xF0) low_ = 0x90;
-            if (c == 0xF4) high_ = 0x8F;  // nothing above U+10FFFF
-        } else {
-            ok_ = false;
-        }
+        return false;
+    };
+    std::size_t lead = 0;
+    if (!LastLead(total, &lead) || SequenceLength(at(lead)) <= total - lead) return 0;
+    std::size_t before = 0;
+    if (LastLead(lead, &before) && SequenceLength(at(before)) > lead - before) return 0;
+    return total - lead;
+}
+
+}  // namespace
+
+// Feeds the first `size` bytes of carry_ followed by data to stream_.
+bool Utf8Lowerer::Feed(const char* data, std::size_t size, std::string* out) {
+    const std::size_t fromCarry = std::min(size, carry_.size());
+    bool ok = true;
+    if (fromCarry > 0) ok = stream_.Update(carry_.data(), fromCarry, out);
+    if (ok && size > fromCarry) ok = stream_.Update(data, size - fromCarry, out);
+    return ok;
+}
+
+bool Utf8Lowerer::Fail(std::uint64_t offset, std::string* out) {
+    stream_.Finish(out);
+    failed_ = true;
+    fault_ = {"invalid UTF-8", offset, ""};
+    return false;
+}
+
+bool Utf8Lowerer::Update(const char* data, std::size_t size, std::string* out) {
+    if (failed_) return false;
+    const std::size_t total = carry_.size() + size;
+    const std::size_t tail = CutShortTail(carry_, data, size);
+    saved_ = stream_;
+    const std::size_t written = out->size();
+    if (!Feed(data, total - tail, out)) {
+        // The text before the fault, again from the copy, as a text of its own.
+        const std::uint64_t fault = stream_.faultOffset();
+        out->resize(written);
+        stream_ = saved_;
+        Feed(data, static_cast<std::size_t>(fault - fed_), out);
+        return Fail(fault, out);
     }
+    fed_ += total - tail;
+    if (tail <= size) {
+        carry_.assign(data + size - tail, tail);
+    } else {
+        carry_ = carry_.substr(carry_.size() - (tail - size)) + std::string(data, size);
+    }
+    return true;
+}
+
+bool Utf8Lowerer::Finish(std::string* out) {
+    if (failed_) return false;
+    if (!carry_.empty()) return Fail(fed_, out);
+    if (!stream_.Finish(out)) {
+        failed_ = true;
+        fault_ = {"invalid UTF-8", stream_.faultOffset(), ""};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace textkit::tool
