@@ -1,6 +1,8 @@
 // LowerCaseStream: for every split into pieces, what one u_tolower call on the whole text gives;
 // ill-formed text reported, with the same output for every split.
 #include <gtest/gtest.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +13,8 @@
 
 #include "textkit/strings/StringUtils.h"
 #include "textkit/unicode/LowerCaseStream.h"
+#include "textkit/unicode/internal/LowerCut.h"
+#include "textkit/unicode/internal/LowerIcu.h"
 
 namespace textkit {
 namespace {
@@ -129,9 +133,10 @@ TEST(LowerCaseStream, ReusedAfterFinish) {
     EXPECT_EQ(out, "");
 }
 
-// Ill-formed text: lower-cased up to the last place before the fault where the stream can cut
-// (in front of the last code point there that is not case-ignorable), copied unchanged from
-// there on, the fault reported at its offset; the same for every split.
+// Ill-formed text: lower-cased as far as its form is decided before the fault (all of it but a
+// capital sigma followed only by case-ignorable code points, or a letter whose Turkic or
+// Lithuanian rule looks past the marks after it), copied unchanged from there on, the fault
+// reported at its offset; the same for every split.
 TEST(LowerCaseStream, IllFormedTextIsReportedTheSameForEverySplit) {
     struct Case {
         const char* locale;
@@ -142,7 +147,7 @@ TEST(LowerCaseStream, IllFormedTextIsReportedTheSameForEverySplit) {
         {"",
          "ABC\xFF"
          "DEF",
-         "abC\xFF"
+         "abc\xFF"
          "DEF",
          3},
         {"",
@@ -152,15 +157,21 @@ TEST(LowerCaseStream, IllFormedTextIsReportedTheSameForEverySplit) {
          "ABC",
          0},
         {"", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3\x80", "\xCE\xBF\xCE\xB4\xCE\xBF\xCE\xA3\x80", 8},
-        {"", "AB'.\xC3\x28", "aB'.\xC3\x28", 4},  // apostrophe, stop: ignorable
-        {"", "AB\xC3", "aB\xC3", 2},              // cut short by the end
+        {"", "\xCE\xA3.'\xCC\x81\x80", "\xCE\xA3.'\xCC\x81\x80", 6},  // sigma, then ignorable
+        {"", "AB'.\xC3\x28", "ab'.\xC3\x28", 4},                      // apostrophe, stop: ignorable
+        {"", "AB\xC3", "ab\xC3", 2},                                  // cut short by the end
         {"",
          "AB\xED\xA0\x80"
          "C",
-         "aB\xED\xA0\x80"
+         "ab\xED\xA0\x80"
          "C",
-         2},                                                                   // a surrogate
-        {"tr", "II\xCC\x96\xCC\x87\xF5", "\xC4\xB1I\xCC\x96\xCC\x87\xF5", 6},  // marks: no cut
+         2},  // a surrogate
+        // "I", marks below, a dot above: decided ("i", the dot dropped), then the fault.
+        {"tr", "II\xCC\x96\xCC\x87\xF5", "\xC4\xB1i\xCC\x96\xF5", 6},
+        // "I" and a stem (class 216): a dot above might still come.
+        {"az", "AI\xF0\x9D\x85\xA5\xF5", "aI\xF0\x9D\x85\xA5\xF5", 6},
+        {"lt", "AJ\xE3\x80\xAE\xF5", "aJ\xE3\x80\xAE\xF5", 5},
+        {"", "AI\xF0\x9D\x85\xA5\xF5", "ai\xF0\x9D\x85\xA5\xF5", 6},
     };
     std::mt19937 rng(29);
     for (const Case& c : cases) {
@@ -176,13 +187,137 @@ TEST(LowerCaseStream, IllFormedTextIsReportedTheSameForEverySplit) {
     const std::string faults[] = {"\x80", "\xC3", "\xE4\xB8", "\xF5", "\xC0\xAF", "\xED\xBF\xBF"};
     for (int trial = 0; trial < 1000; ++trial) {
         std::string text = RandomText(rng) + faults[rng() % std::size(faults)] + RandomText(rng);
-        for (const char* locale : {"", "tr"}) {
+        for (const char* locale : {"", "tr", "lt"}) {
             const Streamed whole = Stream(text, locale, {});
             EXPECT_FALSE(whole.finish_ok);
             const Streamed split = Stream(text, locale, RandomCuts(text.size(), rng));
             ASSERT_EQ(split.out, whole.out) << locale << " " << text;
             ASSERT_EQ(split.fault, whole.fault);
             ASSERT_FALSE(split.updates_ok && split.finish_ok);
+        }
+    }
+}
+
+// ---- Long runs of marks ---------------------------------------------------------------------
+
+// ICU's lower-case form of the whole well-formed `text` in one call.
+std::string IcuWhole(const std::string& text, const char* locale) {
+    std::u16string src(text.size() + 1, u'\0'), low(3 * text.size() + 8, u'\0');
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = 0;
+    u_strFromUTF8(reinterpret_cast<UChar*>(src.data()), static_cast<int32_t>(src.size()), &n,
+                  text.data(), static_cast<int32_t>(text.size()), &err);
+    const int32_t m =
+        u_strToLower(reinterpret_cast<UChar*>(low.data()), static_cast<int32_t>(low.size()),
+                     reinterpret_cast<const UChar*>(src.data()), n, locale, &err);
+    std::string out(4 * static_cast<std::size_t>(m) + 4, '\0');
+    int32_t k = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &k,
+                reinterpret_cast<const UChar*>(low.data()), m, &err);
+    EXPECT_TRUE(U_SUCCESS(err)) << u_errorName(err);
+    out.resize(static_cast<std::size_t>(k));
+    return out;
+}
+
+std::string Repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t k = 0; k < n; ++k) out += s;
+    return out;
+}
+
+// Marks of every kind the rules tell apart: class 230 (acute, dot above), other classes that
+// are case-ignorable (220, 240, 7) and that are not (U+1D165 stem 216, U+302E 224).
+const std::string kAcute = "\xCC\x81", kDot = "\xCC\x87", kBelow = "\xCC\x96", kYpo = "\xCD\x85",
+                  kNukta = "\xE0\xA4\xBC", kStem = "\xF0\x9D\x85\xA5", kTone = "\xE3\x80\xAE",
+                  kSigma = "\xCE\xA3";
+
+// Texts whose runs of marks have no code point of class 0 for a long way, cut into pieces of a
+// few bytes: each piece is mapped between frames that tell ICU what the rules would see across
+// the cut, so the pieces give the one call's result in every locale.
+TEST(LowerCut, RunsOfMarksCutAnywhereGiveTheOneCallsResult) {
+    const std::string marks[] = {kAcute, kDot, kBelow, kYpo, kNukta, kStem, kTone};
+    const std::string letters[] = {"I", "J", "\xC4\xAE", "i", "A", kSigma, " ", "."};
+    std::vector<std::string> texts;
+    // A letter, a long run of one mark (or of two, alternating), a closing code point.
+    for (const std::string& first : letters) {
+        for (const std::string& m : marks) {
+            for (const std::string& m2 : {kStem, kBelow, kDot}) {
+                for (const std::string& last :
+                     {kDot, kAcute, std::string("b"), kSigma, std::string()}) {
+                    texts.push_back("a" + first + Repeat(m, 9) + Repeat(m2 + m, 4) + last);
+                }
+            }
+        }
+    }
+    // Random marks after random letters.
+    std::mt19937 rng(31);
+    for (int k = 0; k < 400; ++k) {
+        std::string t;
+        for (int n = 0, count = static_cast<int>(rng() % 30); n < count; ++n) {
+            t += rng() % 4 ? marks[rng() % std::size(marks)] : letters[rng() % std::size(letters)];
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts) {
+        for (const char* locale : {"", "tr", "az", "lt", "el"}) {
+            const std::string want = IcuWhole(text, locale);
+            for (std::size_t max_piece : {1u, 2u, 3u, 5u, 8u, 13u}) {
+                ASSERT_EQ(internal::LowerWithIcu(text, locale, max_piece), want)
+                    << locale << " pieces of " << max_piece;
+            }
+        }
+    }
+}
+
+// Every locale ICU has lower-cases as the root locale or by the Turkic or the Lithuanian rules,
+// which are all the cuts know of.
+TEST(LowerCut, EveryIcuLocaleHasRulesTheCutsKnow) {
+    for (int32_t k = 0; k < uloc_countAvailable(); ++k) {
+        EXPECT_NE(internal::LocaleLowerRules(uloc_getAvailable(k)), internal::LocaleRules::kOwn)
+            << uloc_getAvailable(k);
+    }
+    for (const char* id : {"", "root", "tr_TR", "az_Latn_AZ", "lt_LT", "el", "nl", "x-foo", "TR"}) {
+        EXPECT_NE(internal::LocaleLowerRules(id), internal::LocaleRules::kOwn) << id;
+    }
+}
+
+// A run of code points with a non-zero combining class, in pieces as small as one byte: the
+// output keeps up with the input unless a letter's rule waits for the end of the run, and the
+// stream's walks over the text cost a few steps per code point (not one walk over the whole
+// run per piece).
+TEST(LowerCaseStream, RunsOfMarksCostLinearWork) {
+    constexpr std::size_t kRun = 20000;
+    for (const std::string& mark : {kStem, kAcute, kTone}) {
+        for (const char* locale : {"", "tr", "az", "lt"}) {
+            for (const std::string& first : {std::string("A"), std::string("I")}) {
+                const std::string text = first + Repeat(mark, kRun) + kDot + "B";
+                // "I" waits for the run's end under the locale's rules when the run is of
+                // marks that its rule looks past (neither class 0 nor 230).
+                const bool waits = first == "I" && mark != kAcute && *locale != '\0';
+                for (std::size_t piece : {1u, 3u, 64u}) {
+                    SCOPED_TRACE(testing::Message() << locale << " " << first << " mark "
+                                                    << mark.size() << " pieces " << piece);
+                    LowerCaseStream stream(locale);
+                    std::string out;
+                    std::int64_t held = 0;  // input so far less output so far
+                    const std::uint64_t work = internal::LowerCutWork();
+                    for (std::size_t at = 0; at < text.size(); at += piece) {
+                        ASSERT_TRUE(stream.Update(std::string_view(text).substr(at, piece), &out));
+                        held = std::max(
+                            held, static_cast<std::int64_t>(std::min(at + piece, text.size())) -
+                                      static_cast<std::int64_t>(out.size()));
+                    }
+                    ASSERT_TRUE(stream.Finish(&out));
+                    EXPECT_LE(internal::LowerCutWork() - work, 4 * text.size());
+                    if (waits) {
+                        EXPECT_GE(held, static_cast<std::int64_t>(kRun * mark.size() - piece));
+                    } else {
+                        EXPECT_LE(held, static_cast<std::int64_t>(2 * mark.size() + piece));
+                    }
+                    ASSERT_EQ(out, IcuWhole(text, locale));
+                }
+            }
         }
     }
 }

@@ -11,8 +11,9 @@ namespace textkit {
 
 namespace {
 
+using internal::EndsMarkWalk;
 using internal::IsCaseIgnorable;
-using internal::IsLowerCut;
+using internal::LocaleRules;
 using internal::LowerStandIn;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -58,21 +59,40 @@ std::size_t PreviousBoundary(std::string_view text, std::size_t end) {
     return i;
 }
 
-// The start of the last code point in text[from, end) that is not case-ignorable, or kNone.
-std::size_t LastSolid(std::string_view text, std::size_t from, std::size_t end) {
+// The start of the last code point in text[from, end) for which `is` holds, or kNone.
+template <typename Is>
+std::size_t LastWhere(std::string_view text, std::size_t from, std::size_t end, Is is) {
+    std::size_t seen = 0, found = kNone;
     for (std::size_t i = end; i > from;) {
         i = PreviousBoundary(text, i);
-        if (!IsCaseIgnorable(CodePointAt(text, i))) return i;
+        ++seen;
+        if (is(CodePointAt(text, i))) {
+            found = i;
+            break;
+        }
     }
-    return kNone;
+    internal::AddLowerCutWork(seen);
+    return found;
 }
 
-// The largest code point boundary c <= at where IsLowerCut holds (0 when there is none).
-std::size_t CutAtOrBefore(std::string_view text, std::size_t at, internal::LocaleRules rules) {
-    for (std::size_t c = at; c > 0; c = PreviousBoundary(text, c)) {
-        if (IsLowerCut(CodePointAt(text, c), rules)) return c;
+bool NotCaseIgnorable(std::uint32_t cp) { return !IsCaseIgnorable(cp); }
+
+constexpr std::uint32_t kCapitalSigma = 0x03A3;
+
+// True when `cp`, the last code point of the text so far for which EndsMarkWalk holds, waits
+// for what follows the marks after it under `rules`: "I" under the Turkic rules (a dot above
+// may follow), "I", "J" and "I" with ogonek under the Lithuanian ones (an accent above may).
+bool MarksDecide(std::uint32_t cp, LocaleRules rules) {
+    switch (rules) {
+        case LocaleRules::kRoot:
+            return false;
+        case LocaleRules::kTurkic:
+            return cp == 'I';
+        case LocaleRules::kLithuanian:
+        case LocaleRules::kOwn:  // no locale of ICU's: both rules' letters
+            return cp == 'I' || cp == 'J' || cp == 0x012E;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -80,23 +100,35 @@ std::size_t CutAtOrBefore(std::string_view text, std::size_t at, internal::Local
 LowerCaseStream::LowerCaseStream(const char* localeId) {
     const char* id = localeId != nullptr ? localeId : uloc_getDefault();
     locale_ = id != nullptr ? id : "";
+    rules_ = static_cast<std::uint8_t>(internal::LocaleLowerRules(locale_.c_str()));
 }
 
-// Writes the lower-case form of pending_[0, cut) and drops it. The first code point from
-// `cut` on that is not case-ignorable lies before context_end.
-void LowerCaseStream::Emit(std::size_t cut, std::size_t context_end, std::string* out) {
+// The end of the text whose lower-case form is decided by pending_[0, end): all of it, unless
+// a letter in it waits for what comes after the end (a capital sigma followed only by
+// case-ignorable code points, a letter whose rule looks over the marks after it); then up to
+// that letter.
+std::size_t LowerCaseStream::DecidedEnd(std::size_t end) const {
     const std::string_view pending(pending_);
-    char16_t after = u' ';
-    for (std::size_t i = cut; i < context_end;) {
-        const std::uint32_t cp = CodePointAt(pending, i);
-        if (!IsCaseIgnorable(cp)) {
-            after = LowerStandIn(cp);
-            break;
-        }
-        i += static_cast<std::size_t>(U8_LENGTH(cp));
+    std::size_t cut = end;
+    if (solid_ != kNone && solid_ < cut && CodePointAt(pending, solid_) == kCapitalSigma) {
+        cut = solid_;
     }
-    // The piece between its stand-in letters maps as it does in place (see LowerCut.h); both
-    // letters are ASCII and map to themselves.
+    if (starter_ != kNone && starter_ < cut &&
+        MarksDecide(CodePointAt(pending, starter_), static_cast<LocaleRules>(rules_))) {
+        cut = starter_;
+    }
+    return cut;
+}
+
+// Writes the lower-case form of pending_[0, cut) and drops it. No rule looks across `cut`
+// from before it except towards the code point at `cut` itself (when it is there).
+void LowerCaseStream::Emit(std::size_t cut, std::string* out) {
+    const std::string_view pending(pending_);
+    const char16_t after = cut < checked_ ? LowerStandIn(CodePointAt(pending, cut)) : u' ';
+    // The piece between its stand-in letters maps as it does in place (see LowerCut.h): the
+    // one before stands for the last code point before the piece that is not case-ignorable
+    // (a dot above at its start cannot find an "I" behind it: the stream never cuts after
+    // one that waits for the marks after it); both letters are ASCII and map to themselves.
     std::string piece;
     piece.reserve(cut + 2);
     piece += static_cast<char>(before_);
@@ -109,25 +141,22 @@ void LowerCaseStream::Emit(std::size_t cut, std::size_t context_end, std::string
     } else {
         out->append(pending_, 0, cut);  // ICU failed: as u_tolower, the text unchanged
     }
-    const std::size_t solid = LastSolid(pending, 0, cut);
+    const std::size_t solid =
+        solid_ != kNone && solid_ < cut ? solid_ : LastWhere(pending, 0, cut, NotCaseIgnorable);
     if (solid != kNone) before_ = LowerStandIn(CodePointAt(pending, solid));
     pending_.erase(0, cut);
     checked_ -= cut;
     solid_ = solid_ != kNone && solid_ >= cut ? solid_ - cut : kNone;
+    starter_ = starter_ != kNone && starter_ >= cut ? starter_ - cut : kNone;
     written_ += cut;
 }
 
-// The text is ill-formed from pending_[at] on: lower-cases up to the last place before it
-// where the stream could cut, copies the rest unchanged, and fails.
+// The text is ill-formed from pending_[at] on (at == checked_): lower-cases what is decided
+// before it, copies the rest unchanged, and fails.
 void LowerCaseStream::Fail(std::size_t at, std::string* out) {
-    const std::string_view pending(pending_);
-    const std::size_t solid = LastSolid(pending, 0, at);
-    if (solid != kNone) {
-        const std::size_t cut =
-            CutAtOrBefore(pending, solid, internal::LocaleLowerRules(locale_.c_str()));
-        if (cut > 0) Emit(cut, at, out);
-        at -= cut;
-    }
+    const std::size_t cut = DecidedEnd(at);
+    if (cut > 0) Emit(cut, out);
+    at -= cut;
     failed_ = true;
     fault_ = written_ + at;
     out->append(pending_);
@@ -135,6 +164,7 @@ void LowerCaseStream::Fail(std::size_t at, std::string* out) {
     pending_.clear();
     checked_ = 0;
     solid_ = kNone;
+    starter_ = kNone;
 }
 
 void LowerCaseStream::StartIfFinished() {
@@ -144,9 +174,10 @@ void LowerCaseStream::StartIfFinished() {
     fault_ = 0;
 }
 
-// Moves checked_ over the whole, well-formed code points that follow it, and solid_ to the
-// last of them that is not case-ignorable. Stops at the end, in front of a sequence that the
-// end cuts short, or at an ill-formed one (failed_ is then still false: the caller decides).
+// Moves checked_ over the whole, well-formed code points that follow it; solid_ to the last of
+// them that is not case-ignorable and starter_ to the last that ends the marks' walks. Stops
+// at the end, in front of a sequence that the end cuts short, or at an ill-formed one (failed_
+// is then still false: the caller decides).
 void LowerCaseStream::Check() {
     const auto* s = reinterpret_cast<const unsigned char*>(pending_.data());
     const std::size_t n = pending_.size();
@@ -164,8 +195,12 @@ void LowerCaseStream::Check() {
         if (len == kNone || len == 0) break;
         checked_ += len;
     }
-    const std::size_t solid = LastSolid(pending_, from, checked_);
+    const std::size_t solid = LastWhere(pending_, from, checked_, NotCaseIgnorable);
     if (solid != kNone) solid_ = solid;
+    if (static_cast<LocaleRules>(rules_) != LocaleRules::kRoot) {
+        const std::size_t starter = LastWhere(pending_, from, checked_, EndsMarkWalk);
+        if (starter != kNone) starter_ = starter;
+    }
 }
 
 bool LowerCaseStream::Update(std::string_view piece, std::string* out) {
@@ -184,13 +219,8 @@ bool LowerCaseStream::Update(std::string_view piece, std::string* out) {
         Fail(checked_, out);
         return false;
     }
-    // Write up to the last cut in front of a code point that is not case-ignorable: the
-    // context of the text before the cut is then known.
-    if (solid_ != kNone && solid_ > 0) {
-        const std::size_t cut =
-            CutAtOrBefore(pending_, solid_, internal::LocaleLowerRules(locale_.c_str()));
-        if (cut > 0) Emit(cut, checked_, out);
-    }
+    const std::size_t cut = DecidedEnd(checked_);
+    if (cut > 0) Emit(cut, out);
     return true;
 }
 
@@ -201,10 +231,11 @@ bool LowerCaseStream::Finish(std::string* out) {
         Fail(checked_, out);  // a sequence cut short by the end of the text
         ok = false;
     }
-    if (ok && !pending_.empty()) Emit(pending_.size(), pending_.size(), out);
+    if (ok && !pending_.empty()) Emit(pending_.size(), out);
     pending_.clear();
     checked_ = 0;
     solid_ = kNone;
+    starter_ = kNone;
     written_ = 0;
     before_ = u' ';
     finished_ = true;

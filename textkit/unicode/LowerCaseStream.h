@@ -4,11 +4,13 @@
 // For well-formed UTF-8, and for every split of it into pieces, the concatenation of what
 // Update and Finish append is byte for byte StringUtils::u_tolower(whole, localeId): final
 // sigma, the Turkic and Lithuanian rules, mappings that change the length and code points
-// split between two pieces included. Update writes out the lower-case form of the text up to
-// the last place where no case-mapping context can reach across (in ordinary text, the last
-// letter or space but one); the rest waits in the object, so memory is bounded by the piece
-// size plus the longest run of case-ignorable code points (apostrophes, full stops, combining
-// marks) in the text.
+// split between two pieces included. Update writes out the lower-case form of all the text so
+// far except where a letter's mapping waits for text not yet seen: a capital sigma followed
+// only by case-ignorable code points (apostrophes, full stops, combining marks), and under the
+// Turkic rules an "I", under the Lithuanian ones an "I", "J" or "I" with ogonek, followed only
+// by marks of a combining class other than 0 and 230. That letter and what follows it wait in
+// the object, so memory is bounded by the piece size plus the longest such stretch in the
+// text, and the time is linear in the text's length for every split into pieces.
 //
 // Text that is not well-formed UTF-8: u_tolower hands such a text back unchanged, which a
 // stream that has already written part of its output cannot do. The stream instead reports
@@ -17,9 +19,10 @@
 //     sequence cut short by the end of the text, Finish returns false), and ok() turns false;
 //     faultOffset() is the offset, in the whole text, of the first byte of the first
 //     ill-formed sequence.
-//   - The text before the fault is written lower-cased up to the last place before the fault
-//     where the stream could have cut it (see above); from that place on, every byte is
-//     copied unchanged, the fault and everything after it included.
+//   - The text before the fault is written lower-cased as far as its form is decided without
+//     what follows the fault (all of it but a waiting letter and what follows it, see above);
+//     from there on, every byte is copied unchanged, the fault and everything after it
+//     included.
 // A caller that must behave exactly as u_tolower (input back unchanged) and can keep the whole
 // input falls back to it when ok() is false; one that cannot reports the fault.
 //
@@ -75,16 +78,20 @@ class TEXTKIT_EXPORT LowerCaseStream {
   private:
     void StartIfFinished();
     void Check();
-    void Emit(std::size_t cut, std::size_t context_end, std::string* out);
+    std::size_t DecidedEnd(std::size_t end) const;
+    void Emit(std::size_t cut, std::string* out);
     void Fail(std::size_t at, std::string* out);
 
     std::string locale_;
     std::string pending_;      // text not written yet, from a place where it may be cut
     std::size_t checked_ = 0;  // pending_[0, checked_) is whole, well-formed code points
-    std::size_t solid_ = static_cast<std::size_t>(-1);  // last code point in it that is not
-                                                        // case-ignorable (-1: none)
-    std::uint64_t written_ = 0;                         // bytes of the text before pending_
+    std::size_t solid_ = static_cast<std::size_t>(-1);    // last code point in it that is not
+                                                          // case-ignorable (-1: none)
+    std::size_t starter_ = static_cast<std::size_t>(-1);  // last one of combining class 0 or
+                                                          // 230 (-1: none)
+    std::uint64_t written_ = 0;                           // bytes of the text before pending_
     char16_t before_ = u' ';  // stand-in letter for the text before pending_
+    std::uint8_t rules_ = 0;  // internal::LocaleRules of the locale
     bool failed_ = false;
     bool finished_ = false;
     std::uint64_t fault_ = 0;

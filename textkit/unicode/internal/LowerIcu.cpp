@@ -140,63 +140,86 @@ bool IsWellFormedUtf8(std::string_view text) {
 
 namespace {
 
-// The three-step round trip on the piece text[begin, end), mapped between the stand-in letters
-// that carry its context (see LowerCut.h), whose own lower-case forms are then dropped; appends
-// the piece's lower-case form to `out`. False on failure.
-// REQUIRES: the piece is at most 2 * kMaxPiece bytes (its lower-case form, at most three
-// UTF-16 units for each unit, and its UTF-8 form must be counted in int32_t).
+// ICU's full lower-case form of the UTF-16 text `src`, into `lower` (resized to it). False on
+// failure.
+bool IcuLowerInto(const std::u16string& src, const char* localeId, std::u16string& lower) {
+    // Lower-casing can make the text longer; ask for the size first when the guess is short.
+    lower.assign(src.size() + src.size() / 2 + 8, u'\0');
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n =
+        u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
+                     reinterpret_cast<const UChar*>(src.data()), static_cast<int32_t>(src.size()),
+                     localeId, &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR && n > 0) {
+        lower.assign(static_cast<std::size_t>(n), u'\0');
+        err = U_ZERO_ERROR;
+        n = u_strToLower(reinterpret_cast<UChar*>(lower.data()), n,
+                         reinterpret_cast<const UChar*>(src.data()),
+                         static_cast<int32_t>(src.size()), localeId, &err);
+    }
+    if (U_FAILURE(err) || n < 0 || static_cast<std::size_t>(n) > lower.size()) return false;
+    lower.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// Appends the UTF-8 form of the UTF-16 text `s` to `out`. False on failure.
+bool AppendUtf8(std::u16string_view s, std::string& out) {
+    const auto* src = reinterpret_cast<const UChar*>(s.data());
+    const auto n16 = static_cast<int32_t>(s.size());
+    int32_t n8 = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &n8, src, n16, &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
+    const std::size_t base = out.size();
+    out.resize(base + static_cast<std::size_t>(n8));
+    err = U_ZERO_ERROR;
+    u_strToUTF8(out.data() + base, n8, &n8, src, n16, &err);
+    return U_SUCCESS(err);
+}
+
+// The three-step round trip on text[begin, end), mapped between the frames that carry what
+// the rules see of the text around it (see LowerCut.h); appends the piece's lower-case form to
+// `out`. False on failure.
+// False as well when ICU's int32_t counts cannot hold the piece or its lower-case form (which
+// a piece of at most kMaxPiece bytes never reaches: at most three UTF-16 units for each).
 bool LowerPieceWithIcu(std::string_view text, std::size_t begin, std::size_t end,
-                       const char* localeId, std::string& out) {
-    const LowerCutContext context = ContextAroundPiece(text, begin, end);
+                       const LowerFrame& frame, const char* localeId, std::string& out) {
     const std::string_view piece = text.substr(begin, end - begin);
     UErrorCode err = U_ZERO_ERROR;
     int32_t n16 = 0;
     const auto len8 = static_cast<int32_t>(piece.size());
     u_strFromUTF8(nullptr, 0, &n16, piece.data(), len8, &err);
     if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
-    std::u16string src(static_cast<std::size_t>(n16) + 2, u'\0');
+    std::u16string src = frame.before;
+    const std::size_t at = src.size();
+    src.resize(at + static_cast<std::size_t>(n16));
     err = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(src.data() + 1), n16, &n16, piece.data(), len8, &err);
+    u_strFromUTF8(reinterpret_cast<UChar*>(src.data() + at), n16, &n16, piece.data(), len8, &err);
     if (U_FAILURE(err)) return false;
-    src.front() = context.before;
-    src.back() = context.after;
+    src += frame.after;
 
-    // Lower-casing can make the text longer; ask for the size first when the guess is short.
-    std::u16string lower(src.size() + src.size() / 2 + 8, u'\0');
-    err = U_ZERO_ERROR;
-    int32_t n_lower =
-        u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
-                     reinterpret_cast<const UChar*>(src.data()), static_cast<int32_t>(src.size()),
-                     localeId, &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {
-        lower.assign(static_cast<std::size_t>(n_lower), u'\0');
-        err = U_ZERO_ERROR;
-        n_lower = u_strToLower(reinterpret_cast<UChar*>(lower.data()), n_lower,
-                               reinterpret_cast<const UChar*>(src.data()),
-                               static_cast<int32_t>(src.size()), localeId, &err);
-    }
-    if (U_FAILURE(err) || n_lower < 2 || static_cast<std::size_t>(n_lower) > lower.size() ||
-        lower[0] != context.before ||
-        lower[static_cast<std::size_t>(n_lower) - 1] != context.after) {
-        return false;
-    }
-
-    const auto* mapped = reinterpret_cast<const UChar*>(lower.data() + 1);
-    const int32_t n_mapped = n_lower - 2;
-    int32_t n8 = 0;
-    err = U_ZERO_ERROR;
-    u_strToUTF8(nullptr, 0, &n8, mapped, n_mapped, &err);
-    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
-    const std::size_t base = out.size();
-    out.resize(base + static_cast<std::size_t>(n8));
-    err = U_ZERO_ERROR;
-    u_strToUTF8(out.data() + base, n8, &n8, mapped, n_mapped, &err);
-    return U_SUCCESS(err);
+    std::u16string lower;
+    std::size_t from = 0, to = 0;
+    if (!IcuLowerInto(src, localeId, lower) || !frame.Strip(lower, &from, &to)) return false;
+    return AppendUtf8(std::u16string_view(lower).substr(from, to - from), out);
 }
 
 // ICU counts in int32_t, and lower-casing may triple the UTF-16 length: longer texts are cut
-// into pieces of about this many bytes (at most twice as many).
+// into pieces of at most this many bytes.
 constexpr std::size_t kMaxPiece = std::size_t{1} << 28;
+
+// One call for a locale whose rules the cuts do not know (LocaleRules::kOwn, which no locale
+// of ICU's has: a test checks them all), as far as ICU's counts reach.
+std::string LowerWholeWithIcu(std::string_view text, const char* localeId) {
+    std::string out;
+    const LowerCutSides none;
+    if (text.size() > static_cast<std::size_t>(INT32_MAX) - 8 ||
+        !LowerPieceWithIcu(text, 0, text.size(), LowerFrame(none, none, LocaleRules::kRoot),
+                           localeId, out)) {
+        return std::string(text);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -208,19 +231,31 @@ std::string LowerWithIcu(std::string_view text, const char* localeId, std::size_
     if (!IsWellFormedUtf8(text)) return std::string(text);
     max_piece = max_piece < 1 ? 1 : max_piece > kMaxPiece ? kMaxPiece : max_piece;
     const LocaleRules rules = LocaleLowerRules(localeId);
+    if (rules == LocaleRules::kOwn) return LowerWholeWithIcu(text, localeId);
+    // Every code point boundary is a cut: each piece is at most max_piece bytes (or one code
+    // point), mapped between the frames that its two cuts call for.
+    LowerCutFinder finder(text);
+    LowerCutSides begin = finder.At(0);
     std::string out;
+    out.reserve(text.size() + text.size() / 8);
     std::size_t at = 0;
-    // A piece may grow past max_piece to reach a cut, as far as ICU's counts allow.
-    constexpr std::size_t longest = 2 * kMaxPiece;
-    while (text.size() - at > max_piece) {
-        const std::size_t hard_limit = text.size() - at > longest ? at + longest : text.size() - 1;
-        const std::size_t cut = FindLowerCut(text, at, at + max_piece, hard_limit, rules);
-        if (cut == 0) break;  // no cut up to the hard limit
-        if (!LowerPieceWithIcu(text, at, cut, localeId, out)) return std::string(text);
+    while (at < text.size()) {
+        std::size_t cut = text.size();
+        if (text.size() - at > max_piece) {
+            cut = at + max_piece;
+            while (cut > at && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            if (cut == at) {  // a piece shorter than its first code point: that code point
+                cut = at + 1;
+                while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    ++cut;
+            }
+        }
+        const LowerCutSides end = finder.At(cut);
+        if (!LowerPieceWithIcu(text, at, cut, LowerFrame(begin, end, rules), localeId, out)) {
+            return std::string(text);
+        }
+        begin = end;
         at = cut;
-    }
-    if (text.size() - at > longest || !LowerPieceWithIcu(text, at, text.size(), localeId, out)) {
-        return std::string(text);
     }
     return out;
 }

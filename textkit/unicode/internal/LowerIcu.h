@@ -20,7 +20,8 @@ enum class LocaleRules : std::uint8_t {
     kTurkic,      // Turkish, Azeri: I, I with dot above, and combining dot above after I
     kLithuanian,  // I, J, I with ogonek before accents above; precomposed I with grave,
                   // acute, tilde
-    kOwn,         // anything else: ask ICU for every text
+    kOwn,         // anything else: ask ICU for every text (ICU has no such locale; a
+                  // test checks every locale it has)
 };
 
 // The rules of `localeId`, decided by asking ICU about the letters the locales with their own
@@ -42,15 +43,13 @@ bool IsWellFormedUtf8(std::string_view text);
 // conversion back, on the whole text with explicit lengths (NUL bytes included). Returns the
 // input unchanged when it is ill-formed or when ICU reports a failure.
 // REQUIRES: localeId != nullptr ("" is the root locale)
-// Texts too long for ICU's int32_t counts are cut into pieces where no case-mapping context
-// reaches across the cut (see LowerCut.h). The one text that cannot be cut comes back
-// unchanged: one with a run of more than 512 MiB of combining marks under a locale whose rules
-// look across combining marks (Turkish, Azeri, Lithuanian).
+// Texts too long for ICU's int32_t counts go to ICU in pieces of at most 256 MiB, cut at any
+// code point boundary and each mapped between frames that give ICU's rules the same answers as
+// the text around it (see LowerCut.h), so that the result is the one call's for any length.
 std::string LowerWithIcu(std::string_view text, const char* localeId);
 
-// The same, cutting wherever a piece would pass `max_piece` bytes (at most 256 MiB; a piece
-// grows past it up to 512 MiB to reach a cut), so that tests can cut short texts as the public
-// call cuts long ones.
+// The same, in pieces of at most `max_piece` bytes (at most 256 MiB; at least one code point),
+// so that tests can cut short texts as the public call cuts long ones.
 std::string LowerWithIcu(std::string_view text, const char* localeId, std::size_t max_piece);
 
 // The same result through ICU's UTF-8 case mapping (ucasemap_utf8ToLower), with a case map per
