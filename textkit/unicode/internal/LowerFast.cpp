@@ -53,7 +53,9 @@ inline StretchEnd MapStretch(TableView t, const unsigned char* s, std::size_t n,
             const std::size_t cp = two != 0 ? ((b0 & 0x1Fu) << 6) | b1 : b0;
             const LowerEntry e = t.two_byte[cp & 0x7FF];
             const bool bad = b0 >= 0x80 && (two == 0 || b0 < 0xC2 || b1 > 0x3F);
-            if (bad || e.len == 0) {
+            const bool mark_may_follow = (e.flags & LowerEntry::kBeforeAscii) != 0 &&
+                                         n - i > 1 + two && s[i + 1 + two] >= 0x80;
+            if (bad || e.len == 0 || mark_may_follow) {
                 end = bad ? StretchEnd{LowerStop::kInvalid, 0}
                           : StretchEnd{LowerStop::kContext, 1 + two};
                 break;

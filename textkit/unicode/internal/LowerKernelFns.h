@@ -29,6 +29,10 @@ struct LowerEntry {
         kCased = 1,         // Unicode's Cased property
         kIgnorable = 2,     // Unicode's Case_Ignorable property
         kCapitalSigma = 4,  // U+03A3: small sigma, or final sigma after a cased letter
+        // The form holds only before ASCII or the end of the text: a letter whose locale's rule
+        // looks at combining marks after it (Turkic and Lithuanian I); before another byte, the
+        // code point needs context.
+        kBeforeAscii = 8,
     };
     std::uint32_t bytes;
     std::uint8_t len;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "textkit/unicode/internal/LowerKernelFns.h"
 
@@ -194,6 +195,46 @@ inline int CasedBefore(const unsigned char* s, std::size_t at, const LowerTwoTab
     return -1;
 }
 
+// The two-byte tables' entries (second byte of the form, and meta) for the two-byte sequences
+// of a block: each lead byte L with its continuation byte C indexes the tables of L's pair of
+// lead bytes at `idx`. The two pairs last seen are looked up first, together (text in one
+// script keeps to one or two pairs, and these look-ups wait for no byte of the block), then one
+// look-up per further pair present.
+template <class Ops>
+struct PairLookup {
+    using Vec = typename Ops::Vec;
+    using Mask = typename Ops::Mask;
+    std::size_t g0 = 0, g1 = 1;  // pairs (0: C0 and C1), the most recent first
+
+    void Look(const LowerTwoTables* t, const unsigned char* block, Vec x, Vec idx, Mask lead,
+              Vec& second, Vec& meta) {
+        const Vec pairs = Ops::And(x, Ops::Set1(static_cast<char>(0xFE)));
+        const Vec in0 = Ops::CmpEq8(pairs, Ops::Set1(static_cast<char>(0xC0 + 2 * g0)));
+        second = Ops::Lookup128(t->cont[g0], idx);
+        meta = Ops::Lookup128(t->meta[g0], idx);
+        const Mask m0 = Ops::MoveMask8(in0) & lead;
+        Mask left = lead & ~m0;
+        if (left == 0) return;
+        const Vec in1 = Ops::CmpEq8(pairs, Ops::Set1(static_cast<char>(0xC0 + 2 * g1)));
+        const Mask m1 = Ops::MoveMask8(in1) & lead;
+        if (m1 != 0) {
+            second = Ops::Blend8(second, Ops::Lookup128(t->cont[g1], idx), in1);
+            meta = Ops::Blend8(meta, Ops::Lookup128(t->meta[g1], idx), in1);
+            left &= ~m1;
+            if (m0 == 0) std::swap(g0, g1);
+        }
+        while (left != 0) {
+            const unsigned pair = block[Ops::FirstSet(left)] & 0xFEu;
+            const Vec in_pair = Ops::CmpEq8(pairs, Ops::Set1(static_cast<char>(pair)));
+            g1 = g0;
+            g0 = (pair - 0xC0) >> 1;
+            second = Ops::Blend8(second, Ops::Lookup128(t->cont[g0], idx), in_pair);
+            meta = Ops::Blend8(meta, Ops::Lookup128(t->meta[g0], idx), in_pair);
+            left &= ~Ops::MoveMask8(in_pair);
+        }
+    }
+};
+
 // Blocks of ASCII and two-byte sequences, in steps of one register. Each lead byte L with its
 // continuation byte C indexes the tables of L's pair of lead bytes (one look-up per pair present
 // in the block, most often one); the mapped second byte moves one byte on, and the last
@@ -208,13 +249,12 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     const LowerConstants<Ops> k{};
     const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
-    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F),
-              pair_bits = Ops::Set1(static_cast<char>(0xFE));
+    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F);
     const Vec seven = Ops::Set1(7), four = Ops::Set1(4);
     std::size_t i = 0;
     Mask carry = 0;           // 1 when the last block's last byte began a sequence
     Vec spill = Ops::Zero();  // its last byte: that sequence's mapped second byte
-    std::size_t guess = 0;    // the pair of lead bytes looked up first (0: C0 and C1)
+    PairLookup<Ops> pairs;
     // Bounds: each step loads [i, i + B + 1) with i + B + 1 <= n and stores [i, i + B); table
     // indexes are below 128.
     while (i + B + 1 <= n) {
@@ -231,21 +271,8 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
         if (((lead & ~ContinuationBytes<Ops>(k, x1)) >> (B - 1)) != 0) break;
 
         const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
-        // The pair of lead bytes of the last block first: text in one script keeps to one or
-        // two pairs, and this look-up waits for no byte of the block.
-        Vec second = Ops::Lookup128(tables->cont[guess], idx);
-        Vec meta = Ops::Lookup128(tables->meta[guess], idx);
-        const Vec in_guess =
-            Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(0xC0 + 2 * guess)));
-        for (Mask left = lead & ~Ops::MoveMask8(in_guess); left != 0;) {
-            const unsigned pair = s[i + static_cast<std::size_t>(__builtin_ctzll(left))] & 0xFEu;
-            const Vec in_pair = Ops::And(
-                Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(pair))), lead_v);
-            guess = (pair - 0xC0) >> 1;
-            second = Ops::Blend8(second, Ops::Lookup128(tables->cont[guess], idx), in_pair);
-            meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[guess], idx), in_pair);
-            left &= ~Ops::MoveMask8(in_pair);
-        }
+        Vec second, meta;
+        pairs.Look(tables, s + i, x, idx, lead, second, meta);
         if ((Ops::MoveMask8(Ops::template Slli16<1>(meta)) & lead) != 0) break;  // stop
 
         const Vec first = Ops::Add8(x, Ops::Sub8(Ops::And(meta, seven), four));
@@ -313,8 +340,7 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     const LowerTwoTables* tables = &t->two;
     const LowerConstants<Ops> k{};
     const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
-    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F),
-              pair_bits = Ops::Set1(static_cast<char>(0xFE));
+    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F);
     const Vec seven = Ops::Set1(7), four = Ops::Set1(4), zero = Ops::Zero();
     const Vec a0 = Ops::Set1(static_cast<char>(0xA0)), b90 = Ops::Set1(static_cast<char>(0x90));
     const Vec e0 = Ops::Set1(static_cast<char>(0xE0)), ed = Ops::Set1(static_cast<char>(0xED));
@@ -325,9 +351,9 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     const unsigned rule = t->ascii_rule;
     const Vec cap_i = Ops::Set1('I'), cap_j = Ops::Set1('J');
     std::size_t i = 0;
-    std::size_t guess = 0;  // the pair of two-byte lead bytes looked up first (0: C0 and C1)
-    Mask carry = 0;         // continuation bytes at the start of this block
-    std::size_t back = 0;   // bytes of the last block that start the sequence they continue
+    PairLookup<Ops> pairs;
+    Mask carry = 0;        // continuation bytes at the start of this block
+    std::size_t back = 0;  // bytes of the last block that start the sequence they continue
     Vec spill = zero, spill_lead = zero;      // the last block's mapped second bytes and leads
     std::size_t patch_at = 0, patch_len = 0;  // a mapped sequence the last block cut
     std::uint32_t patch = 0;
@@ -373,23 +399,8 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
         const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
         Vec second_at_lead = zero;
         if (lead2 != 0) {
-            // Each lead byte L with its continuation byte C indexes the tables of L's pair of
-            // lead bytes: the last block's pair first (text in one script keeps to one or two),
-            // then one look-up per further pair present.
-            Vec second = Ops::Lookup128(tables->cont[guess], idx);
-            Vec meta = Ops::Lookup128(tables->meta[guess], idx);
-            const Vec in_guess =
-                Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(0xC0 + 2 * guess)));
-            for (Mask left = lead2 & ~Ops::MoveMask8(in_guess); left != 0;) {
-                const unsigned pair = s[i + Ops::FirstSet(left)] & 0xFEu;
-                const Vec in_pair = Ops::And(
-                    Ops::CmpEq8(Ops::And(x, pair_bits), Ops::Set1(static_cast<char>(pair))),
-                    lead2_v);
-                guess = (pair - 0xC0) >> 1;
-                second = Ops::Blend8(second, Ops::Lookup128(tables->cont[guess], idx), in_pair);
-                meta = Ops::Blend8(meta, Ops::Lookup128(tables->meta[guess], idx), in_pair);
-                left &= ~Ops::MoveMask8(in_pair);
-            }
+            Vec second, meta;
+            pairs.Look(tables, s + i, x, idx, lead2, second, meta);
             stop |= Ops::MoveMask8(Ops::template Slli16<1>(meta)) & lead2;
             const Vec first = Ops::Add8(x, Ops::Sub8(Ops::And(meta, seven), four));
             second_at_lead = Ops::And(second, lead2_v);

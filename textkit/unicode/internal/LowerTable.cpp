@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,7 +105,8 @@ void KernelTwoByteTables(const std::vector<LowerEntry>& two_byte, LowerTwoTables
                 meta = static_cast<std::uint8_t>(
                     (meta & ~7u) | (4 + 0xCF - static_cast<int>(lead)) | kLowerTwoSigma);
                 cont = 0x83;  // small sigma, CF 83
-            } else if (cp >= 0x80 && e.len == 2 && first >= -4 && first <= 3) {
+            } else if (cp >= 0x80 && e.len == 2 && first >= -4 && first <= 3 &&
+                       !(e.flags & LowerEntry::kBeforeAscii)) {
                 meta = static_cast<std::uint8_t>((meta & ~7u) | static_cast<unsigned>(first + 4));
                 cont = static_cast<std::uint8_t>(e.bytes >> 8);
             } else {
@@ -193,6 +195,38 @@ void LowerTable::BuildKernelTables() {
                 flat[cp].kind = LowerEntry::kContext;
                 flat[cp].len = 0;
             }
+        }
+        // The forms these letters take without combining marks after them (Unicode's
+        // SpecialCasing), checked against ICU.
+        struct Form {
+            std::uint32_t cp;
+            const char16_t* icu_form;
+            std::uint32_t bytes;
+            std::uint8_t len;
+            std::uint16_t flags;
+        };
+        const char* id = rules == LocaleRules::kTurkic ? "tr" : "lt";
+        const Form turkic[] = {{'I', u"\u0131", 0xB1C4, 2, LowerEntry::kBeforeAscii},
+                               {0x0130, u"i", 'i', 1, 0}};
+        const Form lithuanian[] = {{'I', u"i", 'i', 1, LowerEntry::kBeforeAscii},
+                                   {'J', u"j", 'j', 1, LowerEntry::kBeforeAscii},
+                                   {0x012E, u"\u012F", 0xAFC4, 2, LowerEntry::kBeforeAscii}};
+        const bool is_turkic = rules == LocaleRules::kTurkic;
+        const Form* forms = is_turkic ? turkic : lithuanian;
+        const std::size_t count = is_turkic ? std::size(turkic) : std::size(lithuanian);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Form& f = forms[k];
+            std::u16string alone;
+            Append(alone, static_cast<UChar32>(f.cp));
+            bool ok = false;
+            if (IcuLower16(alone + u" ", id, ok) != std::u16string(f.icu_form) + u" " || !ok) {
+                continue;
+            }
+            LowerEntry& e = flat[f.cp];
+            e.kind = LowerEntry::kMapped;
+            e.bytes = f.bytes;
+            e.len = f.len;
+            e.flags |= f.flags;
         }
     }
     for (int slot = 0; slot < kRules; ++slot) {
