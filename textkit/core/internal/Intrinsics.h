@@ -1,5 +1,6 @@
 // textkit/core/internal/Intrinsics.h: the compiler's vector intrinsics, for the files built with
-// instruction-set flags. Include this rather than the intrinsics header itself.
+// instruction-set flags (and, on AArch64, the NEON kernel files). Include this rather than the
+// intrinsics header itself.
 #ifndef TEXTKIT_CORE_INTERNAL_INTRINSICS_H
 #define TEXTKIT_CORE_INTERNAL_INTRINSICS_H
 
@@ -15,6 +16,13 @@
 #else
 #include <immintrin.h>
 #endif
+#endif
+
+#if defined(__aarch64__)
+#if defined(__ARM_BIG_ENDIAN)
+#error "the NEON kernels number a vector's bytes and lanes as a little-endian AArch64 does"
+#endif
+#include <arm_neon.h>
 #endif
 
 #endif  // TEXTKIT_CORE_INTERNAL_INTRINSICS_H

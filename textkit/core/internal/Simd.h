@@ -8,12 +8,20 @@
 //     Sse41Ops   128 bits, SSSE3 + SSE4.1   (files built with -mssse3 -msse4.1)
 //     Avx2Ops    256 bits, AVX2             (-mavx2)
 //     Avx512Ops  512 bits, AVX-512 F + BW   (-mavx512f -mavx512bw ...)
+//     NeonOps    128 bits, AArch64 Advanced SIMD (the AArch64 baseline: no flag)
 //
 // Each struct is defined only when its instruction set is enabled for the file being compiled,
 // and everything here sits in an anonymous namespace: every ISA file gets its own copy, built
 // with its own flags, and no function compiled with wide instructions can be shared with
 // (and picked by the linker for) portable code. Do not include this header from a file built
-// without ISA flags; it then defines nothing.
+// without ISA flags; it then defines nothing (on AArch64 every file may include it).
+//
+// NeonOps gives every operation the meaning of the x86 instruction it stands for, so that a
+// body written for Sse41Ops gives the same bytes with it: NEON has no byte mask of a vector
+// (MoveMask8 adds up weighted bits), its table look-up gives 0 for any index from 16 on (where
+// pshufb takes idx & 15 below 128), and it has no multiply-add of byte pairs (MaddUbs16 widens
+// and adds). Where a NEON instruction does a step better, a body offers a hook: a member that
+// a struct may define, found with `if constexpr` (see Base64Simd.h), not a second body.
 //
 // Conventions, the same in every struct:
 //   - `Vec` is the register type, `kBytes` its width in bytes, `Mask` an integer with one bit
@@ -42,6 +50,32 @@
 
 namespace textkit::internal {
 namespace {
+
+// 16-byte patterns, written out in order, for Repeat16 of every struct: SetLane8 takes bytes,
+// SetLane16 takes 16-bit words (least significant byte first).
+#if defined(__SSE2__)
+using Lane = __m128i;
+inline Lane SetLane8(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7,
+                     char b8, char b9, char b10, char b11, char b12, char b13, char b14, char b15) {
+    return _mm_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15);
+}
+inline Lane SetLane16(short w0, short w1, short w2, short w3, short w4, short w5, short w6,
+                      short w7) {
+    return _mm_setr_epi16(w0, w1, w2, w3, w4, w5, w6, w7);
+}
+#elif defined(__aarch64__)
+using Lane = uint8x16_t;
+inline Lane SetLane8(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7,
+                     char b8, char b9, char b10, char b11, char b12, char b13, char b14, char b15) {
+    const char b[16] = {b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15};
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(b));
+}
+inline Lane SetLane16(short w0, short w1, short w2, short w3, short w4, short w5, short w6,
+                      short w7) {
+    const std::int16_t w[8] = {w0, w1, w2, w3, w4, w5, w6, w7};
+    return vreinterpretq_u8_s16(vld1q_s16(w));
+}
+#endif
 
 #if defined(__SSSE3__) && defined(__SSE4_1__)
 struct Sse41Ops {
@@ -367,6 +401,137 @@ struct Avx512Ops {
                                         _mm512_loadu_si512(table + 64));
     }
 #endif
+};
+#endif
+
+#if defined(__aarch64__)
+struct NeonOps {
+    using Vec = uint8x16_t;
+    using Mask = std::uint32_t;
+    static constexpr std::size_t kBytes = 16;
+    static constexpr Mask kAllBytes = 0xFFFF;
+
+    static Vec Loadu(const void* p) { return vld1q_u8(static_cast<const std::uint8_t*>(p)); }
+    static void Storeu(void* p, Vec v) { vst1q_u8(static_cast<std::uint8_t*>(p), v); }
+    static Vec Zero() { return vdupq_n_u8(0); }
+    static Vec Set1(char c) { return vdupq_n_u8(static_cast<std::uint8_t>(c)); }
+    static Vec Set1x16(std::int16_t w) { return vreinterpretq_u8_s16(vdupq_n_s16(w)); }
+    static Vec Set1x32(std::int32_t w) { return vreinterpretq_u8_s32(vdupq_n_s32(w)); }
+    static Vec Repeat16(Lane lane) { return lane; }
+
+    static Vec And(Vec a, Vec b) { return vandq_u8(a, b); }
+    static Vec Or(Vec a, Vec b) { return vorrq_u8(a, b); }
+    static Vec Xor(Vec a, Vec b) { return veorq_u8(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return vbicq_u8(b, a); }
+
+    static Vec Add8(Vec a, Vec b) { return vaddq_u8(a, b); }
+    static Vec Sub8(Vec a, Vec b) { return vsubq_u8(a, b); }
+    static Vec SubsU8(Vec a, Vec b) { return vqsubq_u8(a, b); }
+    static Vec MinU8(Vec a, Vec b) { return vminq_u8(a, b); }
+    static Vec MaxU8(Vec a, Vec b) { return vmaxq_u8(a, b); }
+    static Vec CmpEq8(Vec a, Vec b) { return vceqq_u8(a, b); }
+    static Vec CmpGt8(Vec a, Vec b) {
+        return vcgtq_s8(vreinterpretq_s8_u8(a), vreinterpretq_s8_u8(b));
+    }
+    // Bit i is bit 7 of byte i: each byte's weight, then three rounds of pairwise sums.
+    static Mask MoveMask8(Vec v) {
+        const Vec top = vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(v), 7));
+        const Vec weights = SetLane8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+        Vec t = vandq_u8(top, weights);
+        t = vpaddq_u8(t, t);
+        t = vpaddq_u8(t, t);
+        t = vpaddq_u8(t, t);
+        return vgetq_lane_u16(vreinterpretq_u16_u8(t), 0);
+    }
+    static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
+    static Mask LeU8Mask(Vec a, Vec b) { return MoveMask8(vcleq_u8(a, b)); }
+    static bool AllZero(Vec v) { return vmaxvq_u32(vreinterpretq_u32_u8(v)) == 0; }
+
+    // pshufb: idx & 15, or 0 when bit 7 is set (the look-up gives 0 for any index above 15).
+    static Vec Shuffle8(Vec table, Vec idx) {
+        return vqtbl1q_u8(table, vandq_u8(idx, vdupq_n_u8(0x8F)));
+    }
+    static Vec Blend8(Vec a, Vec b, Vec m) {
+        return vbslq_u8(vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(m), 7)), b, a);
+    }
+    static Vec UnpackLo8(Vec a, Vec b) { return vzip1q_u8(a, b); }
+    static Vec UnpackHi8(Vec a, Vec b) { return vzip2q_u8(a, b); }
+    static Vec PackUs16(Vec a, Vec b) {
+        return vcombine_u8(vqmovun_s16(vreinterpretq_s16_u8(a)),
+                           vqmovun_s16(vreinterpretq_s16_u8(b)));
+    }
+
+    template <int k>
+    static Vec Srli16(Vec v) {
+        return vreinterpretq_u8_u16(vshrq_n_u16(vreinterpretq_u16_u8(v), k));
+    }
+    template <int k>
+    static Vec Srli32(Vec v) {
+        return vreinterpretq_u8_u32(vshrq_n_u32(vreinterpretq_u32_u8(v), k));
+    }
+    template <int k>
+    static Vec Slli64(Vec v) {
+        return vreinterpretq_u8_u64(vshlq_n_u64(vreinterpretq_u64_u8(v), k));
+    }
+    template <int k>
+    static Vec Srli64(Vec v) {
+        return vreinterpretq_u8_u64(vshrq_n_u64(vreinterpretq_u64_u8(v), k));
+    }
+
+    static Vec MulHiU16(Vec a, Vec b) {
+        const uint16x8_t x = vreinterpretq_u16_u8(a), y = vreinterpretq_u16_u8(b);
+        const uint32x4_t lo = vmull_u16(vget_low_u16(x), vget_low_u16(y));
+        const uint32x4_t hi = vmull_high_u16(x, y);
+        return vreinterpretq_u8_u16(
+            vuzp2q_u16(vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi)));
+    }
+    static Vec MulLo16(Vec a, Vec b) {
+        return vreinterpretq_u8_u16(vmulq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+    }
+    // pmaddubsw: unsigned bytes of u8 times signed bytes of s8, pairs added with saturation.
+    static Vec MaddUbs16(Vec u8, Vec s8) {
+        const int8x16_t s = vreinterpretq_s8_u8(s8);
+        const int16x8_t lo =
+            vmulq_s16(vreinterpretq_s16_u16(vmovl_u8(vget_low_u8(u8))), vmovl_s8(vget_low_s8(s)));
+        const int16x8_t hi = vmulq_s16(vreinterpretq_s16_u16(vmovl_high_u8(u8)), vmovl_high_s8(s));
+        return vreinterpretq_u8_s16(vqaddq_s16(vuzp1q_s16(lo, hi), vuzp2q_s16(lo, hi)));
+    }
+    // pmaddwd: signed 16-bit products, pairs added into 32 bits.
+    static Vec Madd16(Vec a, Vec b) {
+        const int16x8_t x = vreinterpretq_s16_u8(a), y = vreinterpretq_s16_u8(b);
+        const int32x4_t lo = vmull_s16(vget_low_s16(x), vget_low_s16(y));
+        const int32x4_t hi = vmull_high_s16(x, y);
+        return vreinterpretq_u8_s32(vpaddq_s32(lo, hi));
+    }
+
+    static Vec Broadcast16(const void* p) { return Loadu(p); }
+    static Vec LanesFromHalves(Vec v) { return v; }
+    static Vec HalvesFromLanes(Vec v) { return v; }
+    static void StoreuHalf(void* p, Vec v) {
+        vst1_u8(static_cast<std::uint8_t*>(p), vget_low_u8(v));
+    }
+    static Vec LoadLanes(const void* p, std::size_t) { return Loadu(p); }
+    static void StoreLanes(void* p, Vec v, std::size_t) { Storeu(p, v); }
+    static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcount(m)); }
+    static unsigned FirstSet(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+
+    template <int k>
+    static Vec Slli16(Vec v) {
+        return vreinterpretq_u8_u16(vshlq_n_u16(vreinterpretq_u16_u8(v), k));
+    }
+    static Vec ShiftInByte(Vec v, Vec prev) { return vextq_u8(prev, v, 15); }
+    static Vec FromMask8(Mask m) {
+        const Vec spread = vcombine_u8(vdup_n_u8(static_cast<std::uint8_t>(m)),
+                                       vdup_n_u8(static_cast<std::uint8_t>(m >> 8)));
+        const Vec bits = SetLane8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+        return vtstq_u8(spread, bits);
+    }
+    // One 128-byte table in two 64-byte look-ups: indexes 64-127 miss the first (giving 0)
+    // and are found by the second, which keeps the first's bytes where it misses.
+    static Vec Lookup128(const std::uint8_t* table, Vec idx) {
+        const uint8x16x4_t t0 = vld1q_u8_x4(table), t1 = vld1q_u8_x4(table + 64);
+        return vqtbx4q_u8(vqtbl4q_u8(t0, idx), t1, vsubq_u8(idx, vdupq_n_u8(64)));
+    }
 };
 #endif
 

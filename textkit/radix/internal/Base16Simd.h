@@ -58,7 +58,7 @@ typename Ops::Vec ClassifyDigits(typename Ops::Vec c, typename Ops::Vec* value) 
 template <typename Ops>
 typename Ops::Vec ClassifyWhitespace(typename Ops::Vec c) {
     const typename Ops::Vec table =
-        Ops::Repeat16(_mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
+        Ops::Repeat16(SetLane8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
     return Ops::CmpEq8(Ops::Shuffle8(table, c), c);
 }
 

@@ -32,8 +32,8 @@ template <typename Ops>
 typename Ops::Vec Base32Spread(typename Ops::Vec x, typename Ops::Vec pick) {
     // Character k starts 5k - 8j bits below the top of its word: shift right by 11 - that,
     // done as a multiply-high by 2^(16 - shift).
-    const typename Ops::Vec shift = Ops::Repeat16(
-        _mm_setr_epi16(1 << 5, 1 << 10, 1 << 7, 1 << 12, 1 << 9, 1 << 6, 1 << 11, 1 << 8));
+    const typename Ops::Vec shift =
+        Ops::Repeat16(SetLane16(1 << 5, 1 << 10, 1 << 7, 1 << 12, 1 << 9, 1 << 6, 1 << 11, 1 << 8));
     const typename Ops::Vec w = Ops::MulHiU16(Ops::Shuffle8(x, pick), shift);
     return Ops::And(w, Ops::Set1x16(31));
 }
@@ -47,8 +47,8 @@ std::size_t Base32EncodeSimd(const unsigned char* in, std::size_t n, char* out,
     const Vec split = Ops::Set1(static_cast<char>(r.split - 1));
     const Vec base1 = Ops::Set1(r.first1);
     const Vec delta = Ops::Set1(static_cast<char>(r.first2 - r.first1 - r.split));
-    const Vec first = Ops::Repeat16(_mm_setr_epi8(TEXTKIT_BASE32_PICK(0)));
-    const Vec second = Ops::Repeat16(_mm_setr_epi8(TEXTKIT_BASE32_PICK(5)));
+    const Vec first = Ops::Repeat16(SetLane8(TEXTKIT_BASE32_PICK(0)));
+    const Vec second = Ops::Repeat16(SetLane8(TEXTKIT_BASE32_PICK(5)));
     std::size_t i = 0;
     std::size_t o = 0;
     // Lane k reads in[i + 10k, i + 10k + 16): all reads are in[i, i + 10 * kLanes + 6), inside
@@ -80,7 +80,7 @@ std::size_t Base32DecodeSimd(const char* in, std::size_t n, unsigned char* out,
     // Per 64-bit group value (bits 0-39), its five bytes most significant first, both groups
     // of the lane packed into its first ten bytes.
     const Vec order =
-        Ops::Repeat16(_mm_setr_epi8(4, 3, 2, 1, 0, 12, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1));
+        Ops::Repeat16(SetLane8(4, 3, 2, 1, 0, 12, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1));
     std::size_t i = 0;
     std::size_t o = 0;
     // Reads in[i, i + K). Writes out[o, o + 10 * (K / 16) + 6) (lane k's 16 bytes at o + 10k,

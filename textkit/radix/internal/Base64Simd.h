@@ -52,8 +52,8 @@ struct Base64Consts {
           decodeOffsets(Ops::Broadcast16(l.decodeOffsets)),
           decodeOffsetsBelow(Ops::Broadcast16(l.decodeOffsetsBelow)),
           char63(Ops::Set1(l.char63)),
-          spread0(Ops::Repeat16(_mm_setr_epi8(TEXTKIT_BASE64_SPREAD0))),
-          spread4(Ops::Repeat16(_mm_setr_epi8(TEXTKIT_BASE64_SPREAD4))) {}
+          spread0(Ops::Repeat16(SetLane8(TEXTKIT_BASE64_SPREAD0))),
+          spread4(Ops::Repeat16(SetLane8(TEXTKIT_BASE64_SPREAD4))) {}
 };
 
 // The characters of the 12 bytes per lane that `spread` picks from v.
@@ -97,7 +97,7 @@ typename Ops::Vec Base64Groups(typename Ops::Vec values) {
 // first, in the low 12 bytes, then 4 zero bytes.
 template <typename Ops>
 typename Ops::Vec Base64PackLanes() {
-    return Ops::Repeat16(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    return Ops::Repeat16(SetLane8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
 // Characters -> per lane 12 bytes, then 4 zero bytes (meaningful for valid groups). kBelow:
@@ -300,9 +300,9 @@ std::size_t Base64EncodeLinesSimd(const unsigned char* in, std::size_t n, char* 
     if (lines >= L + 1) {
         // Characters 61-75 of a lane, then the line feed.
         const Vec last =
-            Ops::Repeat16(_mm_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -1));
+            Ops::Repeat16(SetLane8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -1));
         const Vec lineFeeds =
-            Ops::Repeat16(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\n'));
+            Ops::Repeat16(SetLane8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\n'));
         if (Steps::kEncodeBefore > 0) line(l++);  // a line before the others' early loads
         const unsigned char* src = in + l * 57;
         char* dst = out + l * 77;

@@ -125,6 +125,26 @@ Base64LinesDecoded Base64DecodeLinesSse41(const char* in, std::size_t n, unsigne
                                           std::size_t lineChars, bool crlf,
                                           const RadixAlphabet& alphabet);
 
+// Base16Neon.cpp, Base32Neon.cpp, Base64Neon.cpp (AArch64)
+std::size_t Base16EncodeNeon(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base16DecodeNeon(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t HexScanNeon(const char* in, std::size_t n, std::size_t* digits);
+std::size_t Base32EncodeNeon(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base32DecodeNeon(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base64EncodeNeon(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base64EncodeLinesNeon(const unsigned char* in, std::size_t n, char* out,
+                                  std::size_t lineBytes, const RadixAlphabet& alphabet);
+std::size_t Base64DecodeNeon(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+Base64LinesDecoded Base64DecodeLinesNeon(const char* in, std::size_t n, unsigned char* out,
+                                         std::size_t lineChars, bool crlf,
+                                         const RadixAlphabet& alphabet);
+
 // Base64Scalar.cpp (portable)
 std::size_t Base64EncodeScalar(const unsigned char* in, std::size_t n, char* out,
                                const RadixAlphabet& alphabet);

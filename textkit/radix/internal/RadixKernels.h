@@ -82,6 +82,10 @@ inline constexpr RadixKernel kRadixKernels[] = {
     {"sse41", kSsse3 | kSse41 | kPopcnt, Base16EncodeSse41, Base16DecodeSse41, HexScanSse41,
      Base32EncodeSse41, Base32DecodeSse41, Base64EncodeSse41, Base64EncodeLinesSse41,
      Base64DecodeSse41, Base64DecodeLinesSse41},
+#elif defined(__aarch64__)
+    {"neon", kNeon, Base16EncodeNeon, Base16DecodeNeon, HexScanNeon, Base32EncodeNeon,
+     Base32DecodeNeon, Base64EncodeNeon, Base64EncodeLinesNeon, Base64DecodeNeon,
+     Base64DecodeLinesNeon},
 #endif
     {"scalar", 0, Base16EncodeScalar, Base16DecodeScalar, HexScanScalar, Base32EncodeScalar,
      Base32DecodeScalar, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar,
