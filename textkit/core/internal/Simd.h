@@ -37,6 +37,8 @@
 //     order), `HalvesFromLanes` undoes it (after the in-lane PackUs16). `LoadLanes(p, stride)`
 //     fills lane k from p + k * stride (16 bytes each); `StoreLanes` writes lane k's 16 bytes
 //     to p + k * stride, lane by lane, so a later lane overwrites the end of an earlier one.
+//   - `StoreuHalf` writes the low half of the register, `LoaduHalf` reads one into the low half
+//     and zeroes the high half.
 //
 // Operations are added as algorithms need them; keep each one line and the same in every
 // struct, so that a body compiles at every width.
@@ -141,6 +143,7 @@ struct Sse41Ops {
     static Vec LanesFromHalves(Vec v) { return v; }
     static Vec HalvesFromLanes(Vec v) { return v; }
     static void StoreuHalf(void* p, Vec v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+    static Vec LoaduHalf(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
     static Vec LoadLanes(const void* p, std::size_t) { return Loadu(p); }
     static void StoreLanes(void* p, Vec v, std::size_t) { Storeu(p, v); }
     static unsigned CountBits(Mask m) { return static_cast<unsigned>(__builtin_popcount(m)); }
@@ -245,6 +248,9 @@ struct Avx2Ops {
     static Vec HalvesFromLanes(Vec v) { return _mm256_permute4x64_epi64(v, 0xD8); }
     static void StoreuHalf(void* p, Vec v) {
         _mm_storeu_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    }
+    static Vec LoaduHalf(const void* p) {
+        return _mm256_zextsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
     }
     static Vec LoadLanes(const void* p, std::size_t stride) {
         const auto* b = static_cast<const char*>(p);
@@ -365,6 +371,9 @@ struct Avx512Ops {
     }
     static void StoreuHalf(void* p, Vec v) {
         _mm256_storeu_si256(static_cast<__m256i*>(p), _mm512_castsi512_si256(v));
+    }
+    static Vec LoaduHalf(const void* p) {
+        return _mm512_zextsi256_si512(_mm256_loadu_si256(static_cast<const __m256i*>(p)));
     }
     static Vec LoadLanes(const void* p, std::size_t stride) {
         const auto* b = static_cast<const char*>(p);
@@ -509,6 +518,9 @@ struct NeonOps {
     static Vec HalvesFromLanes(Vec v) { return v; }
     static void StoreuHalf(void* p, Vec v) {
         vst1_u8(static_cast<std::uint8_t*>(p), vget_low_u8(v));
+    }
+    static Vec LoaduHalf(const void* p) {
+        return vcombine_u8(vld1_u8(static_cast<const std::uint8_t*>(p)), vdup_n_u8(0));
     }
     static Vec LoadLanes(const void* p, std::size_t) { return Loadu(p); }
     static void StoreLanes(void* p, Vec v, std::size_t) { Storeu(p, v); }

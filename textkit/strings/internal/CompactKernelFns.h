@@ -1,6 +1,6 @@
 // textkit/strings/internal/CompactKernelFns.h: the kernels that take the whitespace out of
 // hexadecimal text, checking the bytes they take out, one per instruction set (CompactScalar.cpp,
-// CompactSse41.cpp, CompactAvx512.cpp).
+// CompactSse41.cpp and CompactAvx512.cpp on x86-64, CompactNeon.cpp on AArch64).
 //
 // This header is included by files built with wide instruction-set flags: it must stay free of
 // templates, inline functions and standard-library containers.
@@ -22,6 +22,7 @@ constexpr std::size_t kCompactBadByte = static_cast<std::size_t>(-1);
 std::size_t CompactDigitsScalar(const char* src, std::size_t n, char* dst);
 std::size_t CompactDigitsSse41(const char* src, std::size_t n, char* dst);
 std::size_t CompactDigitsAvx512(const char* src, std::size_t n, char* dst);
+std::size_t CompactDigitsNeon(const char* src, std::size_t n, char* dst);
 
 }  // namespace textkit::internal
 

@@ -23,6 +23,8 @@ inline constexpr CompactKernel kCompactKernels[] = {
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kAvx512Vbmi2 | kBmi2 | kPopcnt,
      CompactDigitsAvx512},
     {"sse41", kSsse3 | kSse41 | kPopcnt, CompactDigitsSse41},
+#elif defined(__aarch64__)
+    {"neon", kNeon, CompactDigitsNeon},
 #endif
     {"scalar", 0, CompactDigitsScalar},
 };

@@ -1,5 +1,6 @@
 // textkit/strings/internal/SearchKernelFns.h: the substring-search kernels, one group per
-// instruction set (SearchScalar.cpp, SearchSse41.cpp, SearchAvx2.cpp, SearchAvx512.cpp).
+// instruction set (SearchScalar.cpp, SearchSse41.cpp, SearchAvx2.cpp, SearchAvx512.cpp on
+// x86-64, SearchNeon.cpp on AArch64).
 //
 // Every kernel scans the haystack for two bytes of the needle at their offsets, the two that
 // are rarest in typical text (see MakeSearchNeedle in SearchKernels.h), and compares the whole
@@ -39,6 +40,7 @@ std::size_t FindScalar(const char* hay, std::size_t n, const SearchNeedle& needl
 std::size_t FindSse41(const char* hay, std::size_t n, const SearchNeedle& needle);
 std::size_t FindAvx2(const char* hay, std::size_t n, const SearchNeedle& needle);
 std::size_t FindAvx512(const char* hay, std::size_t n, const SearchNeedle& needle);
+std::size_t FindNeon(const char* hay, std::size_t n, const SearchNeedle& needle);
 
 // The positions of the first matches of the needle in hay[0, n), left to right and without
 // overlap (a match starts at or after the end of the one before), written to hits[0, k) for
@@ -53,6 +55,8 @@ std::size_t FindAllAvx2(const char* hay, std::size_t n, const SearchNeedle& need
                         std::size_t* hits, std::size_t cap);
 std::size_t FindAllAvx512(const char* hay, std::size_t n, const SearchNeedle& needle,
                           std::size_t* hits, std::size_t cap);
+std::size_t FindAllNeon(const char* hay, std::size_t n, const SearchNeedle& needle,
+                        std::size_t* hits, std::size_t cap);
 
 }  // namespace textkit::internal
 

@@ -30,6 +30,8 @@ inline constexpr SearchKernel kSearchKernels[] = {
      FindAllAvx512},
     {"avx2", kAvx2 | kBmi1, FindAvx2, FindAllAvx2},
     {"sse41", kSsse3 | kSse41, FindSse41, FindAllSse41},
+#elif defined(__aarch64__)
+    {"neon", kNeon, FindNeon, FindAllNeon},
 #endif
     {"scalar", 0, FindScalar, FindAllScalar},
 };
