@@ -44,6 +44,7 @@ std::size_t LowerAsciiScalar(const char* src, std::size_t n, char* dst);  // 8-b
 std::size_t LowerAsciiSse41(const char* src, std::size_t n, char* dst);   // 16-byte blocks
 std::size_t LowerAsciiAvx2(const char* src, std::size_t n, char* dst);    // 32-byte blocks
 std::size_t LowerAsciiAvx512(const char* src, std::size_t n, char* dst);  // 64-byte blocks
+std::size_t LowerAsciiNeon(const char* src, std::size_t n, char* dst);    // 16-byte blocks
 
 // The two-byte tables of the block kernels, one pair per two lead bytes L = 0xC0 + 2p and
 // 0xC1 + 2p (p = 0..15), indexed by ((L & 1) << 6) | (C & 0x3F) for the sequence L C: `cont`
@@ -68,6 +69,7 @@ std::size_t LowerWideScalar(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideSse41(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx2(const char* src, std::size_t n, char* dst);
 std::size_t LowerWideAvx512(const char* src, std::size_t n, char* dst);
+std::size_t LowerWideNeon(const char* src, std::size_t n, char* dst);
 
 // The same for blocks that mix ASCII with two-byte sequences (U+0080..U+07FF: Latin, Greek,
 // Cyrillic, Armenian, Hebrew, Arabic...), each mapped through `two_byte` (the tables above). A
@@ -83,6 +85,7 @@ std::size_t LowerTwoSse41(const char* src, std::size_t n, char* dst,
 std::size_t LowerTwoAvx2(const char* src, std::size_t n, char* dst, const LowerTwoTables* two_byte);
 std::size_t LowerTwoAvx512(const char* src, std::size_t n, char* dst,
                            const LowerTwoTables* two_byte);
+std::size_t LowerTwoNeon(const char* src, std::size_t n, char* dst, const LowerTwoTables* two_byte);
 
 // How the kernels treat ASCII under a locale's own rules.
 enum LowerAsciiRule : std::uint8_t {
@@ -122,6 +125,7 @@ std::size_t LowerMixedScalar(const char* src, std::size_t n, char* dst, const Lo
 std::size_t LowerMixedSse41(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
 std::size_t LowerMixedAvx2(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
 std::size_t LowerMixedAvx512(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerMixedNeon(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
 
 }  // namespace textkit::internal
 

@@ -33,6 +33,8 @@ inline constexpr LowerKernel kLowerKernels[] = {
      LowerTwoAvx512, LowerMixedAvx512},
     {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2, LowerMixedAvx2},
     {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41, LowerMixedSse41},
+#elif defined(__aarch64__)
+    {"neon", kNeon, LowerAsciiNeon, LowerWideNeon, LowerTwoNeon, LowerMixedNeon},
 #endif
     {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar, LowerMixedScalar},
 };
