@@ -25,7 +25,7 @@ std::size_t Base64DecodeNeon(const char* in, std::size_t n, unsigned char* out,
 Base64LinesDecoded Base64DecodeLinesNeon(const char* in, std::size_t n, unsigned char* out,
                                          std::size_t lineChars, bool crlf,
                                          const RadixAlphabet& alphabet) {
-    return Base64DecodeLinesWith(Base64DecodeNeon, in, n, out, lineChars, crlf, alphabet);
+    return Base64DecodeLinesSimd<NeonOps>(Base64DecodeNeon, in, n, out, lineChars, crlf, alphabet);
 }
 
 }  // namespace textkit::internal
