@@ -1,16 +1,12 @@
-// StringUtils::u_tolower: ICU's full lower-casing of UTF-8 text.
-#include "textkit/strings/StringUtils.h"
-
-#include <string>
+// The lower-casing entry point behind StringUtils::u_tolower.
+#include "textkit/unicode/internal/LowerCase.h"
 
 #include "textkit/unicode/internal/LowerRoute.h"
 
-std::string StringUtils::u_tolower(const std::string& text) {
-    using namespace textkit::internal;
-    return LowerWith(ActiveLowerKernel(), text, nullptr);
-}
+namespace textkit::internal {
 
-std::string StringUtils::u_tolower(const std::string& text, const char* localeId) {
-    using namespace textkit::internal;
+std::string LowerUtf8(std::string_view text, const char* localeId) {
     return LowerWith(ActiveLowerKernel(), text, localeId);
 }
+
+}  // namespace textkit::internal
