@@ -54,6 +54,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/TextkitCPackOptions.cmake)
+# Finishes each .deb as a distribution's tools would (see the script).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/TextkitDebianFinish.cmake)
+set(CPACK_TEXTKIT_STRIP "${CMAKE_STRIP}")
+set(CPACK_TEXTKIT_MULTIARCH_SAME libtextkit${TEXTKIT_SOVERSION} libtextkit-dev)
+set(CPACK_TEXTKIT_LIBRARY_PACKAGE libtextkit${TEXTKIT_SOVERSION})
 
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};textkit;ALL;/")
 if(TEXTKIT_PACKAGE_STATIC_BUILD)
@@ -70,14 +75,42 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 
 # Debian
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+# The architecture is the one the compiler builds for, not the build machine's, so a cross
+# build (a toolchain file for aarch64-linux-gnu) makes arm64 packages. dpkg-architecture maps
+# the GNU triplet; TextkitCPackOptions.cmake points dpkg-shlibdeps at that architecture.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(textkit_gnu_type ${CMAKE_LIBRARY_ARCHITECTURE})
+else()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                    OUTPUT_VARIABLE textkit_gnu_type OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+find_program(TEXTKIT_DPKG_ARCHITECTURE dpkg-architecture)
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND TEXTKIT_DPKG_ARCHITECTURE AND textkit_gnu_type)
+    execute_process(COMMAND ${TEXTKIT_DPKG_ARCHITECTURE} -t${textkit_gnu_type} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND TEXTKIT_DPKG_ARCHITECTURE)
+    execute_process(COMMAND ${TEXTKIT_DPKG_ARCHITECTURE} -a${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}
+                            -qDEB_HOST_MULTIARCH
+                    OUTPUT_VARIABLE CPACK_TEXTKIT_DEB_HOST_MULTIARCH
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND ${TEXTKIT_DPKG_ARCHITECTURE} -a${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}
+                            -qDEB_HOST_GNU_TYPE
+                    OUTPUT_VARIABLE CPACK_TEXTKIT_DEB_HOST_GNU_TYPE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+set(CPACK_TEXTKIT_OBJDUMP "${CMAKE_OBJDUMP}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SOURCE textkit)
-# Run-time dependencies come from the ELF files (dpkg-shlibdeps); libtextkit1 gets a shlibs
-# file and the ldconfig trigger, so what links it depends on it in turn.
+# Run-time dependencies come from the ELF files (dpkg-shlibdeps); libtextkit1 gets a symbols
+# file, a shlibs file and the ldconfig trigger, so what links it depends on it in turn. Any
+# later 1.x runs what was built against 1.0.0 (README, "Versioning"): the shlibs ask for
+# libtextkit1 (>= 1.0.0), and the symbols file for the version that introduced each symbol used.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 # dpkg-shlibdeps runs in each component's staging directory; the tool's libtextkit.so.1 is in
 # the runtime component's, beside it (the dependency on libtextkit1 comes from the components).
@@ -95,15 +128,21 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "C++ text toolkit: Base64, hex, strings, lo
 ${textkit_about}
 
 This package contains the shared library.")
-# The library's ldconfig trigger (CPack's own postinst and postrm also run ldconfig).
+# The library's ldconfig trigger, which replaces the postinst and postrm that CPack writes to
+# run ldconfig; TextkitDebianFinish.cmake removes those and writes the symbols file from
+# TEXTKIT_SYMBOLS_FILE (see TextkitAbiCheck.cmake).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${textkit_debian_dir}/triggers)
+set(CPACK_TEXTKIT_SYMBOLS_TEMPLATE ${TEXTKIT_SYMBOLS_FILE})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/libtextkit.triggers
                ${textkit_debian_dir}/triggers COPYONLY)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-# The headers include ICU's, so building against textkit needs ICU's development files.
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libicu-dev")
+# The headers include ICU's and name its functions after the ICU major version the library was
+# built with, so building against textkit needs ICU's development files of that major version,
+# as textkit.pc and the CMake package require.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
+    "libicu-dev (>= ${TEXTKIT_ICU_MAJOR}), libicu-dev (<< ${TEXTKIT_ICU_NEXT_MAJOR})")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "C++ text toolkit - development files
 ${textkit_about}
 
