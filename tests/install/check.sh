@@ -6,7 +6,9 @@
 #   tests/install/check.sh SHARED_BUILD [STATIC_BUILD]
 #
 # With a static build as well, both libraries go into the one prefix: the consumer is built
-# against each, and a plugin linking libtextkit.a must export none of the library's symbols.
+# against each (the static one must run with libtextkit.so hidden), and a plugin linking
+# libtextkit.a must export none of the library's symbols. Last, a Debug build of this source
+# is installed over a copy of the prefix and must change nothing that was there.
 set -euo pipefail
 build=${1:?usage: check.sh SHARED_BUILD [STATIC_BUILD]}
 static_build=${2:-}
@@ -21,6 +23,20 @@ fi
 # Move the whole tree: nothing inside may remember where it was installed.
 mv "$work/first" "$work/prefix"
 prefix="$work/prefix"
+
+# without_shared_library COMMAND...: runs COMMAND with libtextkit.so* renamed, so that a
+# program that still needs the shared library cannot start.
+without_shared_library() {
+    local lib hidden=()
+    for lib in "$prefix"/lib/libtextkit.so*; do
+        mv "$lib" "$lib.hidden"
+        hidden+=("$lib")
+    done
+    local rc=0
+    LD_LIBRARY_PATH="$prefix/lib" "$@" || rc=$?
+    for lib in "${hidden[@]}"; do mv "$lib.hidden" "$lib"; done
+    return $rc
+}
 
 consumer() {  # consumer NAME [cmake arguments...]
     local name=$1
@@ -39,16 +55,31 @@ if [ -n "$static_build" ]; then
     if objdump -p "$work/cmake-static/consumer" | grep -q 'NEEDED.*libtextkit'; then
         echo "the static consumer needs libtextkit.so"; exit 1
     fi
+    without_shared_library "$work/cmake-static/consumer"
 fi
 
-echo "-- consumer through pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name textkit.pc | head -n 1)")
-flags=$(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs textkit)
-version=$(PKG_CONFIG_PATH="$pcdir" pkg-config --modversion textkit)
-# shellcheck disable=SC2086
-c++ -std=c++17 "$here/consumer/main.cpp" -o "$work/pc-consumer" \
-    -DTEXTKIT_EXPECTED_VERSION="\"$version\"" $flags
-LD_LIBRARY_PATH="$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir textkit)" "$work/pc-consumer"
+pc_consumer() {  # pc_consumer MODULE: builds the consumer with pkg-config's flags for MODULE
+    local flags version
+    flags=$(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs "$1")
+    version=$(PKG_CONFIG_PATH="$pcdir" pkg-config --modversion "$1")
+    echo "   pkg-config --cflags --libs $1: $flags" | sed "s|$prefix|PREFIX|g"
+    # shellcheck disable=SC2086
+    c++ -std=c++17 "$here/consumer/main.cpp" -o "$work/pc-consumer-$1" \
+        -DTEXTKIT_EXPECTED_VERSION="\"$version\"" $flags
+}
+echo "-- consumer through pkg-config"
+pc_consumer textkit
+LD_LIBRARY_PATH="$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir textkit)" \
+    "$work/pc-consumer-textkit"
+if [ -n "$static_build" ]; then
+    echo "-- consumer through pkg-config, textkit-static, run without libtextkit.so"
+    pc_consumer textkit-static
+    if objdump -p "$work/pc-consumer-textkit-static" | grep -q 'NEEDED.*libtextkit'; then
+        echo "the consumer linked through textkit-static.pc needs libtextkit.so"; exit 1
+    fi
+    without_shared_library "$work/pc-consumer-textkit-static"
+fi
 
 "$here/readme_snippets.sh" "$prefix"
 
@@ -145,4 +176,25 @@ if [ -n "$static_build" ]; then
         echo "the hidden-visibility plugin exports:"; echo "$foreign"; exit 1
     fi
 fi
+echo "-- a Debug build installed over a copy of the prefix changes nothing that was there"
+source_dir=$(cd "$here/../.." && pwd)
+cmake -S "$source_dir" -B "$work/debug-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DBUILD_SHARED_LIBS=ON -DTEXTKIT_BUILD_TOOLS=ON -DTEXTKIT_BUILD_TESTS=OFF \
+    -DTEXTKIT_BUILD_BENCHMARKS=OFF -DTEXTKIT_BUILD_EXAMPLES=OFF >/dev/null
+cmake --build "$work/debug-build" -j "${JOBS:-$(nproc)}" >/dev/null
+cp -a "$prefix" "$work/debug-prefix"
+inventory() {  # every file with its checksum, every link with its target
+    (cd "$1" && { find . -type f -exec md5sum {} + && find . -type l -printf '%p -> %l\n'; } |
+        LC_ALL=C sort)
+}
+inventory "$work/debug-prefix" >"$work/before-debug"
+cmake --install "$work/debug-build" --prefix "$work/debug-prefix" >/dev/null
+inventory "$work/debug-prefix" >"$work/after-debug"
+changed=$(LC_ALL=C comm -23 "$work/before-debug" "$work/after-debug")
+if [ -n "$changed" ]; then
+    echo "the Debug install changed or removed:"; echo "$changed"; exit 1
+fi
+LC_ALL=C comm -13 "$work/before-debug" "$work/after-debug" | sed 's/^[0-9a-f]*  //; s/^/   added: /'
+[ -f "$(dirname "$(find "$work/debug-prefix" -name textkit.pc | head -n 1)")/textkitd.pc" ] || {
+    echo "the Debug install has no textkitd.pc"; exit 1; }
 echo "install check ok"

@@ -3,8 +3,8 @@
 //
 // The shared library is built with hidden visibility, so only what is marked TEXTKIT_EXPORT
 // can be called, caught or linked against from outside. A static libtextkit.a, and every
-// program compiled against it, defines TEXTKIT_STATIC (the CMake target and
-// `pkg-config --static` add it): the mark then expands to nothing, the library's own symbols
+// program compiled against it, defines TEXTKIT_STATIC (the CMake target and textkit-static.pc
+// add it): the mark then expands to nothing, the library's own symbols
 // stay hidden, and a shared object that links the archive exports none of them.
 #ifndef TEXTKIT_CORE_EXPORT_H
 #define TEXTKIT_CORE_EXPORT_H
