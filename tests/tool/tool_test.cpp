@@ -677,7 +677,8 @@ TEST_F(ToolTest, SplitAndKvLimits) {
     EXPECT_THAT(r.err, StartsWith("textkit: /dev/zero: piece too long at offset 0: "));
 }
 
-// The files the tool opens are closed on exec, seen from /proc while it reads a FIFO.
+// The files the tool opens are closed on exec, and it opens no other, seen from /proc while it
+// reads a FIFO.
 TEST_F(ToolTest, InputFilesAreClosedOnExec) {
     const std::string fifo = (dir_ / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -692,6 +693,7 @@ TEST_F(ToolTest, InputFilesAreClosedOnExec) {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&fa, 3);  // what the test runner left open
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&fa);
@@ -714,6 +716,12 @@ TEST_F(ToolTest, InputFilesAreClosedOnExec) {
             if (!found) ::usleep(1000);
         }
         EXPECT_TRUE(found);
+        // And it holds no other file: nothing is kept in a temporary file meanwhile.
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fds, ec)) {
+            if (std::stoi(entry.path().filename().string()) <= 2) continue;
+            EXPECT_EQ(fs::read_symlink(entry.path(), ec), fs::path(fifo));
+        }
         ::close(writer);
         int wstatus = 0;
         ::waitpid(pid, &wstatus, 0);
