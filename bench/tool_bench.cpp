@@ -1,7 +1,8 @@
 // The textkit tool's text commands against the library call they stream, on the same 256 MiB
 // text: `textkit lower` and `textkit hex -d` reading a pipe that this process fills from memory
 // (output to /dev/null, the tool started once per iteration), beside one u_tolower or
-// fromHexString call over the whole text and a memcpy of it.
+// fromHexString call over the whole text and a memcpy of it, and LowerCaseStream alone over the
+// text in the tool's blocks.
 //
 //   taskset -c N build/bench/tool_bench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "textkit/strings/StringUtils.h"
+#include "textkit/unicode/LowerCaseStream.h"
 
 extern char** environ;
 
@@ -126,6 +129,25 @@ void BM_u_tolower(benchmark::State& state, Text kind) {
     Bytes(state);
 }
 
+// What the tool's lower spends in the library: the stream over the text in the tool's pipe
+// blocks of 1 MiB, its output dropped after each.
+void BM_LowerCaseStream(benchmark::State& state, Text kind) {
+    const std::string& text = TheText(kind);
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::string out;
+    for (auto _ : state) {
+        textkit::LowerCaseStream lower;
+        for (std::size_t at = 0; at < text.size(); at += kBlock) {
+            lower.Update(text.data() + at, std::min(kBlock, text.size() - at), &out);
+            benchmark::DoNotOptimize(out.data());
+            out.clear();
+        }
+        lower.Finish(&out);
+        out.clear();
+    }
+    Bytes(state);
+}
+
 void BM_fromHexString(benchmark::State& state) {
     const std::string& text = TheText(Text::kHex);
     for (auto _ : state) {
@@ -151,6 +173,8 @@ void BM_tool(benchmark::State& state, std::vector<std::string> args, Text kind) 
 BENCHMARK(BM_memcpy)->Name("BM_memcpy/256MiB")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_u_tolower, russian, Text::kRussian)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_u_tolower, english, Text::kEnglish)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LowerCaseStream, russian, Text::kRussian)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LowerCaseStream, english, Text::kEnglish)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fromHexString)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_tool, lower_pipe / russian, std::vector<std::string>{"lower"}, Text::kRussian)
     ->UseRealTime()
