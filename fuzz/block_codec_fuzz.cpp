@@ -1,17 +1,19 @@
-// Fuzz target for the strict RFC 4648 block codecs (Base16, Base32, Base32hex, Base64,
-// Base64url), under each padding rule:
+// Fuzz target for the strict block codecs (every encoding of BlockCodec.h), under each padding
+// rule. The first byte picks the encoding (its low four bits: the value of Encoding, so that a
+// seed keeps its encoding when one is added; an unused value ends the run) and the padding
+// rule (the rest, modulo 3):
 //   - the input as bytes: Encode writes EncodedLength characters, and decoding them gives the
 //     bytes back, through the raw-buffer call and the string call;
-//   - the input as text: Validate accepts it exactly when a plain reference finds bytes whose
-//     encoding is that text; Decode, into a buffer of exactly DecodedLength bytes, returns what
-//     Validate returned, and when accepted its bytes encode back to the text; when rejected,
-//     DecodeToString leaves its output empty;
+//   - the input as text: Validate gives the reference decoder's verdict and, for RFC 4648,
+//     accepts it exactly when a plain bit reader finds bytes whose encoding is that text; Decode,
+//     into a buffer of exactly DecodedLength bytes, returns what Validate returned, and when
+//     accepted its bytes encode back to the text; when rejected, DecodeToString leaves its output
+//     empty;
 //   - every set of bulk loops this CPU supports (and none) gives the reference implementation's
 //     result, byte for byte and fault for fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -28,9 +30,9 @@ using textkit::DecodeStatus;
 using textkit::Encoding;
 using textkit::Padding;
 
-// The RFC 4648 encoding, bit by bit.
+// The reference encoding.
 std::string RefEncode(Encoding e, const std::string& bytes, bool pad) {
-    std::string out(bytes.size() * 2 + 8, '\0');
+    std::string out(bytes.size() * 8 + 8, '\0');
     out.resize(textkit::test::ReferenceEncode(
         e, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data(), pad));
     return out;
@@ -64,7 +66,7 @@ bool RefValid(Encoding e, const std::string& text, Padding padding) {
     std::string bytes;
     if (!RefLooseDecode(e, text, &bytes)) return false;
     std::string canonical = text;
-    if (e == Encoding::Base16) {
+    if (textkit::test::ReferenceShapeOf(e)->caseless) {
         for (char& c : canonical) {
             if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
         }
@@ -91,23 +93,28 @@ bool Same(const DecodeResult& a, const DecodeResult& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     textkit::fuzz::FuzzInput in(data, size);
     const std::uint8_t selector = in.byte();
-    const auto encoding =
-        textkit::test::kReferenceShapes[selector % std::size(textkit::test::kReferenceShapes)]
-            .encoding;
-    const auto padding = static_cast<Padding>((selector / 5) % 3);
-    const std::string input = in.rest();
+    const auto encoding = static_cast<Encoding>(selector & 15);
+    const auto padding = static_cast<Padding>((selector >> 4) % 3);
+    const textkit::test::ReferenceShape* shape = textkit::test::ReferenceShapeOf(encoding);
+    if (textkit::DescribeEncoding(encoding) == nullptr) return 0;
+    FUZZ_CHECK(shape != nullptr);  // every encoding has a reference
+    const bool bits = shape->kind == textkit::test::ReferenceKind::Bits;
+    const bool grouped = shape->groupChars != 0;
+    std::string input = in.rest();
+    // Base58 is quadratic, in the library and more so in the reference.
+    if (!grouped && input.size() > 1024) input.resize(1024);
 
     // The input as bytes.
     for (bool pad : {true, false}) {
-        const std::size_t length = textkit::EncodedLength(encoding, input.size(), pad);
-        std::unique_ptr<char[]> text(new char[length + 1]);
-        FUZZ_CHECK(textkit::Encode(encoding, input.data(), input.size(), text.get(), pad) ==
-                   length);
+        const std::size_t bound = textkit::EncodedLength(encoding, input.size(), pad);
+        std::unique_ptr<char[]> text(new char[bound + 1]);
+        const std::size_t length =
+            textkit::Encode(encoding, input.data(), input.size(), text.get(), pad);
+        FUZZ_CHECK(grouped ? length == bound : length <= bound);
         const std::string encoded(text.get(), length);
         FUZZ_CHECK(encoded == RefEncode(encoding, input, pad));
         FUZZ_CHECK(textkit::EncodeToString(encoding, input, pad) == encoded);
-        const Padding rule =
-            pad || encoding == Encoding::Base16 ? Padding::Required : Padding::Forbidden;
+        const Padding rule = pad || !shape->padded ? Padding::Required : Padding::Forbidden;
         for (Padding p : {rule, Padding::Optional}) {
             std::string decoded = "left over";
             const DecodeResult r = textkit::DecodeToString(encoding, encoded, &decoded, p);
@@ -118,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The input as text.
     const DecodeResult verdict = textkit::Validate(encoding, input.data(), input.size(), padding);
-    FUZZ_CHECK(bool(verdict) == RefValid(encoding, input, padding));
+    if (bits) FUZZ_CHECK(bool(verdict) == RefValid(encoding, input, padding));
     FUZZ_CHECK(verdict.offset <= input.size());
     const std::size_t room = textkit::DecodedLength(encoding, input.data(), input.size());
     FUZZ_CHECK(verdict.written <= room);
@@ -135,21 +142,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Same(textkit::DecodeToString(encoding, inPlace, &inPlace, padding), verdict));
     FUZZ_CHECK(inPlace == bytes);
     if (verdict) {
-        FUZZ_CHECK(verdict.written == room && verdict.offset == input.size());
+        FUZZ_CHECK((grouped ? verdict.written == room : verdict.written <= room) &&
+                   verdict.offset == input.size());
         const std::string written(reinterpret_cast<const char*>(out.get()), decoded.written);
         FUZZ_CHECK(bytes == written);
-        FUZZ_CHECK(RefValid(encoding, input, padding));
-        std::string reference;
-        FUZZ_CHECK(RefLooseDecode(encoding, input, &reference) && reference == written);
+        if (bits) {
+            std::string reference;
+            FUZZ_CHECK(RefLooseDecode(encoding, input, &reference) && reference == written);
+        } else {
+            FUZZ_CHECK(RefEncode(encoding, written, true) == input);  // no padding, one case
+        }
     } else {
         FUZZ_CHECK(verdict.status != DecodeStatus::Ok);
         FUZZ_CHECK(bytes.empty());
         // The whole groups before the fault were written, correctly.
-        std::string reference;
-        const std::string head = input.substr(0, verdict.offset);
-        RefLooseDecode(encoding, head, &reference);
-        FUZZ_CHECK(verdict.written <= reference.size());
-        FUZZ_CHECK(std::memcmp(out.get(), reference.data(), verdict.written) == 0);
+        if (bits) {
+            std::string reference;
+            const std::string head = input.substr(0, verdict.offset);
+            RefLooseDecode(encoding, head, &reference);
+            FUZZ_CHECK(verdict.written <= reference.size());
+            FUZZ_CHECK(std::memcmp(out.get(), reference.data(), verdict.written) == 0);
+        }
+        FUZZ_CHECK(grouped
+                       ? verdict.written <= verdict.offset / shape->groupChars * shape->groupBytes
+                       : verdict.written == 0);
     }
 
     // Every kernel against the literal reference.
@@ -162,11 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Same(reference, verdict));
     for (const auto& [name, loops] : textkit::test::LoopsFor(encoding)) {
         for (bool pad : {true, false}) {
-            const std::size_t length = textkit::EncodedLength(encoding, input.size(), pad);
-            std::unique_ptr<char[]> text(new char[length]);
-            std::unique_ptr<char[]> want(new char[length]);
-            FUZZ_CHECK(internal::EncodeWith(traits, loops, bytesIn, input.size(), text.get(),
-                                            pad) == length);
+            const std::size_t bound = textkit::EncodedLength(encoding, input.size(), pad);
+            std::unique_ptr<char[]> text(new char[bound]);
+            std::unique_ptr<char[]> want(new char[8 * input.size() + 8]);
+            const std::size_t length =
+                internal::EncodeWith(traits, loops, bytesIn, input.size(), text.get(), pad);
             FUZZ_CHECK(textkit::test::ReferenceEncode(encoding, bytesIn, input.size(), want.get(),
                                                       pad) == length);
             FUZZ_CHECK(std::memcmp(text.get(), want.get(), length) == 0);

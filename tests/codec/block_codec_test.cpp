@@ -1,5 +1,5 @@
-// The strict RFC 4648 block codecs: the RFC's vectors, every kernel against the plain
-// reference, and the exact status and offset of every kind of bad input.
+// The strict block codecs: the published vectors, every kernel against the plain reference,
+// and the exact status and offset of every kind of bad input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,31 +26,37 @@ namespace {
 using internal::BulkLoops;
 using test::RandomBytes;
 
-constexpr Encoding kAll[] = {Encoding::Base16, Encoding::Base32, Encoding::Base32Hex,
-                             Encoding::Base64, Encoding::Base64Url};
+// Every encoding the library describes; each must have a reference.
+const std::vector<Encoding> kAll = test::AllEncodings();
 constexpr Padding kPaddings[] = {Padding::Required, Padding::Forbidden, Padding::Optional};
 
 const char* PaddingName(Padding p) {
     return p == Padding::Required ? "required" : p == Padding::Forbidden ? "forbidden" : "optional";
 }
 
-unsigned GroupChars(Encoding e) {
-    return e == Encoding::Base16 ? 2 : e == Encoding::Base64 || e == Encoding::Base64Url ? 4 : 8;
-}
-unsigned GroupBytes(Encoding e) {
-    return e == Encoding::Base16 ? 1 : e == Encoding::Base64 || e == Encoding::Base64Url ? 3 : 5;
+const test::ReferenceShape& Shape(Encoding e) {
+    const test::ReferenceShape* s = test::ReferenceShapeOf(e);
+    if (s == nullptr) ADD_FAILURE() << EncodingName(e) << " has no reference";
+    return s != nullptr ? *s : test::kReferenceShapes[0];
 }
 
-// The numbers of data characters a last group may have (RFC 4648 sections 4 to 8).
+// Group shapes as the references have them (0 for Base58, which has no groups).
+unsigned GroupChars(Encoding e) { return Shape(e).groupChars; }
+unsigned GroupBytes(Encoding e) { return Shape(e).groupBytes; }
+bool Grouped(Encoding e) { return GroupChars(e) != 0; }
+bool Padded(Encoding e) { return Shape(e).padded; }
+// The number of characters in the alphabet.
+unsigned Radix(Encoding e) { return static_cast<unsigned>(std::strlen(Shape(e).alphabet)); }
+
+std::string ReferenceEncode(Encoding e, const std::string& bytes, bool pad);
+
+// The numbers of data characters a last group may have: those the reference encoder writes for
+// a last group of 0 to groupBytes - 1 bytes.
 bool ValidTailLength(Encoding e, std::size_t k) {
-    switch (GroupChars(e)) {
-        case 2:
-            return k == 0;
-        case 4:
-            return k == 0 || k == 2 || k == 3;
-        default:
-            return k == 0 || k == 2 || k == 4 || k == 5 || k == 7;
+    for (std::size_t r = 0; r < GroupBytes(e); ++r) {
+        if (ReferenceEncode(e, std::string(r, 'x'), false).size() == k) return true;
     }
+    return false;
 }
 
 std::string Unpadded(std::string s) {
@@ -59,7 +65,7 @@ std::string Unpadded(std::string s) {
 }
 
 std::string ReferenceEncode(Encoding e, const std::string& bytes, bool pad) {
-    std::string out(bytes.size() * 2 + 8, '\0');
+    std::string out(bytes.size() * 8 + 8, '\0');
     out.resize(test::ReferenceEncode(e, reinterpret_cast<const unsigned char*>(bytes.data()),
                                      bytes.size(), out.data(), pad));
     return out;
@@ -126,8 +132,12 @@ void ExpectVerdict(Encoding e, const std::string& text, Padding padding, DecodeS
     EXPECT_EQ(r.status, status) << Describe(r);
     EXPECT_EQ(r.offset, offset) << Describe(r);
     EXPECT_EQ(bool(r), status == DecodeStatus::Ok);
-    // The whole groups before the fault are written (fewer if the fault follows the padding).
-    if (!r) {
+    // The whole groups before the fault are written (fewer if the fault follows the padding);
+    // Base58 has no groups, so nothing.
+    if (!r && !Grouped(e)) {
+        EXPECT_EQ(r.written, 0u);
+    }
+    if (!r && Grouped(e)) {
         EXPECT_LE(r.written, offset / GroupChars(e) * GroupBytes(e));
         if (status == DecodeStatus::BadCharacter && text.find('=') >= offset) {
             EXPECT_EQ(r.written, offset / GroupChars(e) * GroupBytes(e));
@@ -186,6 +196,29 @@ const std::vector<Vector>& Vectors() {
         {Encoding::Base16, "fooba", "666F6F6261"},
         {Encoding::Base16, "foobar", "666F6F626172"},
         {Encoding::Base16, std::string("\x00\x9a\xff", 3), "009AFF"},
+        {Encoding::Base2Msbf, "", ""},
+        {Encoding::Base2Msbf, "\xfe\x4f\x82", "111111100100111110000010"},
+        {Encoding::Base2Msbf, std::string("a\0", 2), "0110000100000000"},
+        {Encoding::Base2Lsbf, "\xfe\x4f\x82", "011111111111001001000001"},
+        {Encoding::Base2Lsbf, std::string("a\0", 2), "1000011000000000"},
+        // ZeroMQ RFC 32's example, and the largest and smallest groups.
+        {Encoding::Z85, "\x86\x4f\xd2\x6f\xb5\x59\xf7\x5b", "HelloWorld"},
+        {Encoding::Z85, "\xff\xff\xff\xff", "%nSc0"},
+        {Encoding::Z85, std::string(4, '\0'), "00000"},
+        // Short last groups (this library's extension): k bytes, k + 1 characters.
+        {Encoding::Z85, "\x86", "H5"},
+        {Encoding::Z85, "\x86\x4f\xd2\x6f\xb5\x59", "HelloWoi"},
+        {Encoding::Z85, "\xff\xff\xff", "%nS9"},
+        // The Bitcoin alphabet's usual examples.
+        {Encoding::Base58, "", ""},
+        {Encoding::Base58, std::string(1, '\0'), "1"},
+        {Encoding::Base58, std::string(3, '\0'), "111"},
+        {Encoding::Base58, "Hello World!", "2NEpo7TZRRrLZSi2U"},
+        {Encoding::Base58, "The quick brown fox jumps over the lazy dog.",
+         "USm3fpXnKG5EUBx2ndxBDMPVciP5hGey2Jh4NDv6gmeo1LkMeiKrLJUUBk6Z"},
+        {Encoding::Base58, std::string("\x00\x00\x28\x7f\xb4\xcd", 6), "11233QC4"},
+        {Encoding::Base58, "\x39", "z"},
+        {Encoding::Base58, "\x3a", "21"},
     };
     return v;
 }
@@ -196,12 +229,14 @@ TEST(BlockCodec, EncodesTheRfcVectors) {
         EXPECT_EQ(EncodeToString(v.encoding, v.bytes), v.text);
         EXPECT_EQ(EncodeToString(v.encoding, v.bytes, false), Unpadded(v.text));
         EXPECT_EQ(ReferenceEncode(v.encoding, v.bytes, true), v.text);
-        EXPECT_EQ(EncodedLength(v.encoding, v.bytes.size()), v.text.size());
-        EXPECT_EQ(EncodedLength(v.encoding, v.bytes.size(), false), Unpadded(v.text).size());
-        // Raw buffer of exactly the encoded length.
-        std::vector<char> out(v.text.size());
+        if (Grouped(v.encoding)) {
+            EXPECT_EQ(EncodedLength(v.encoding, v.bytes.size()), v.text.size());
+            EXPECT_EQ(EncodedLength(v.encoding, v.bytes.size(), false), Unpadded(v.text).size());
+        }
+        // Raw buffer of exactly the encoded length (Base58: the bound).
+        std::vector<char> out(EncodedLength(v.encoding, v.bytes.size()));
         EXPECT_EQ(Encode(v.encoding, v.bytes.data(), v.bytes.size(), out.data()), v.text.size());
-        EXPECT_EQ(std::string(out.begin(), out.end()), v.text);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + v.text.size()), v.text);
     }
 }
 
@@ -277,21 +312,27 @@ TEST(BlockCodec, EveryKernelMatchesTheReferenceOnRandomData) {
     for (Encoding e : kAll) {
         const internal::BlockTraits& t = *internal::TraitsOf(e);
         for (std::size_t n : lengths) {
+            // Base58's reference is quadratic: every length up to 300, and a few longer ones.
+            if (!Grouped(e) && n > 300 && n != 1024 && n != 3071 && n != 4096) continue;
             const std::string bytes = RandomBytes(n, rng);
             for (bool pad : {true, false}) {
                 SCOPED_TRACE(std::string(EncodingName(e)) + " n=" + std::to_string(n) +
                              (pad ? " padded" : " unpadded"));
                 const std::string text = ReferenceEncode(e, bytes, pad);
-                ASSERT_EQ(EncodedLength(e, n, pad), text.size());
+                if (Grouped(e)) {
+                    ASSERT_EQ(EncodedLength(e, n, pad), text.size());
+                } else {
+                    ASSERT_GE(EncodedLength(e, n, pad), text.size());
+                }
                 ASSERT_EQ(EncodeToString(e, bytes, pad), text);
                 // Exact-size heap buffers, so AddressSanitizer sees a stray read or write.
                 std::vector<unsigned char> in(bytes.begin(), bytes.end());
                 for (const test::NamedLoops& k : test::LoopsFor(e)) {
-                    std::vector<char> out(text.size());
+                    std::vector<char> out(EncodedLength(e, n, pad));
                     ASSERT_EQ(internal::EncodeWith(t, k.loops, in.data(), n, out.data(), pad),
                               text.size())
                         << k.name;
-                    ASSERT_EQ(std::string(out.begin(), out.end()), text) << k.name;
+                    ASSERT_EQ(std::string(out.begin(), out.begin() + text.size()), text) << k.name;
                 }
                 std::string back;
                 const Padding rule = pad ? Padding::Required : Padding::Forbidden;
@@ -309,8 +350,9 @@ TEST(BlockCodec, EveryKernelMatchesTheReferenceOnRandomData) {
 TEST(BlockCodec, FindsABadCharacterAtEveryPosition) {
     std::mt19937 rng(11);
     for (Encoding e : kAll) {
-        // 100 characters, or the next whole number of Base32 groups.
-        const std::size_t bytes = e == Encoding::Base16 ? 50 : GroupChars(e) == 4 ? 75 : 65;
+        // 100 characters or a little more, in whole groups (Base58: 73 bytes, 100 characters).
+        const std::size_t bytes =
+            Grouped(e) ? (100 + GroupChars(e) - 1) / GroupChars(e) * GroupBytes(e) : 73;
         const std::string text = EncodeToString(e, RandomBytes(bytes, rng));
         // "-" is Base64url's, "+" Base64's, "a" lower case, "\n" and " " white space.
         for (char bad : {'*', '\n', ' ', '\0', '\x80', '\xff', '-', '+', '.'}) {
@@ -329,11 +371,11 @@ TEST(BlockCodec, FindsABadCharacterAtEveryPosition) {
             t[17] = 'a';
             ExpectVerdict(e, t, Padding::Optional, DecodeStatus::BadCharacter, 17);
         }
-        const std::string longText = EncodeToString(e, RandomBytes(12000, rng));
+        const std::string longText = EncodeToString(e, RandomBytes(Grouped(e) ? 12000 : 7000, rng));
         for (std::size_t p : {std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
                               std::size_t{8191}, std::size_t{8200}, longText.size() - 20}) {
             std::string t = longText;
-            t[p] = '!';
+            t[p] = '~';  // outside every alphabet
             ExpectVerdict(e, t, Padding::Required, DecodeStatus::BadCharacter, p);
         }
     }
@@ -343,10 +385,10 @@ TEST(BlockCodec, FindsABadCharacterAtEveryPosition) {
 // unless a last group may end at that point; then, with padding allowed, the fault is the data
 // character after it.
 TEST(BlockCodec, FindsMisplacedPaddingAtEveryPosition) {
-    for (Encoding e :
-         {Encoding::Base32, Encoding::Base32Hex, Encoding::Base64, Encoding::Base64Url}) {
-        const char zero = internal::TraitsOf(e)->alphabet->chars[0];
-        const std::string text(e == Encoding::Base64 || e == Encoding::Base64Url ? 40 : 48, zero);
+    for (Encoding e : kAll) {
+        if (!Padded(e)) continue;
+        const char zero = Shape(e).alphabet[0];
+        const std::string text(48, zero);
         for (Padding padding : kPaddings) {
             for (std::size_t p = 0; p < text.size(); ++p) {
                 std::string t = text;
@@ -361,10 +403,14 @@ TEST(BlockCodec, FindsMisplacedPaddingAtEveryPosition) {
             }
         }
     }
-    // Base16 has no padding: "=" is just a character outside the alphabet.
-    for (Padding padding : kPaddings) {
-        ExpectVerdict(Encoding::Base16, "41=", padding, DecodeStatus::BadCharacter, 2);
-        ExpectVerdict(Encoding::Base16, "4=", padding, DecodeStatus::BadCharacter, 1);
+    // Without padding "=" is just a character outside the alphabet (or, in Z85, in it).
+    for (Encoding e : kAll) {
+        if (Padded(e) || std::strchr(Shape(e).alphabet, '=') != nullptr) continue;
+        const std::string group = EncodeToString(e, "A");
+        for (Padding padding : kPaddings) {
+            ExpectVerdict(e, group + "=", padding, DecodeStatus::BadCharacter, group.size());
+            ExpectVerdict(e, "=", padding, DecodeStatus::BadCharacter, 0);
+        }
     }
 }
 
@@ -427,17 +473,52 @@ TEST(BlockCodec, RejectsEveryPaddingMistakeAtTheRightPlace) {
     ExpectVerdict(hex, "CPNG====", opt, Ok, 8);
 }
 
+// The faults of the encodings beyond RFC 4648: a Z85 group too large (where the digits so far
+// are too many even if the rest are zero), or a short last group the encoder cannot write; a
+// Base2 text that ends inside a byte; Base58's characters outside the alphabet.
+TEST(BlockCodec, RejectsBadGroupsOfZ85Base2AndBase58) {
+    using enum DecodeStatus;
+    const Encoding z85 = Encoding::Z85, msb = Encoding::Base2Msbf, lsb = Encoding::Base2Lsbf,
+                   b58 = Encoding::Base58;
+    const BadCase cases[] = {
+        {z85, "%nSc1", Padding::Required, ValueTooLarge, 4},       // 2^32
+        {z85, "%%", Padding::Required, ValueTooLarge, 1},          // 82 * 85 + 82 digits too many
+        {z85, "Hello%%%%%", Padding::Optional, ValueTooLarge, 6},  // whole group before
+        {z85, "#0000", Padding::Required, ValueTooLarge, 0},       // 84 * 85^4
+        {z85, "%nSd", Padding::Required, ValueTooLarge, 3},        // too large filled up with "#"
+        {z85, "H6", Padding::Required, NonZeroPadBits, 1},         // "\x86" is "H5"
+        {z85, "Hello0", Padding::Required, BadLength, 6},          // one character holds no byte
+        {z85, "Hel\"o", Padding::Required, BadCharacter, 3},
+        {msb, "0110000", Padding::Required, BadLength, 7},
+        {msb, "01100001011", Padding::Required, BadLength, 11},
+        {lsb, "0110000a", Padding::Required, BadCharacter, 7},
+        {lsb, "01100001 ", Padding::Required, BadCharacter, 8},
+        {b58, "0", Padding::Required, BadCharacter, 0},
+        {b58, "1I", Padding::Required, BadCharacter, 1},
+        {b58, "2NEpo7TZRRrLZSi2Ul", Padding::Required, BadCharacter, 17},
+    };
+    for (const BadCase& c : cases) ExpectVerdict(c.encoding, c.text, c.padding, c.status, c.offset);
+    // A long Base58 text: its time per character grows with its length, but it decodes.
+    std::mt19937 rng(12);
+    const std::string bytes = std::string(3, '\0') + RandomBytes(20000, rng);
+    std::string back;
+    ASSERT_TRUE(DecodeToString(b58, EncodeToString(b58, bytes), &back));
+    EXPECT_EQ(back, bytes);
+}
+
 // For every length of a short last group and every one of its unused bits: the encoder writes
 // them as zero, so a text with one set is rejected at the character that holds it.
 TEST(BlockCodec, RejectsNonZeroPadBitsForEachTailLength) {
     std::mt19937 rng(5);
     for (Encoding e : kAll) {
+        if (Shape(e).kind != test::ReferenceKind::Bits) continue;  // RFC 4648's
         const internal::BlockTraits& t = *internal::TraitsOf(e);
         for (std::size_t tail = 1; tail < GroupBytes(e); ++tail) {
             const std::string bytes = RandomBytes(2 * GroupBytes(e) + tail, rng);
             const std::string text = EncodeToString(e, bytes);
             const std::size_t last = Unpadded(text).size() - 1;
-            const unsigned spare = static_cast<unsigned>((last + 1) % t.groupChars * t.bits % 8);
+            const unsigned spare =
+                static_cast<unsigned>((last + 1) % t.info.groupChars * t.bits % 8);
             ASSERT_GT(spare, 0u);
             for (unsigned bit = 0; bit < spare; ++bit) {
                 std::string bad = text;
@@ -460,15 +541,16 @@ TEST(BlockCodec, RejectsNonZeroPadBitsForEachTailLength) {
 TEST(BlockCodec, RejectsEveryWrongLength) {
     std::mt19937 rng(3);
     for (Encoding e : kAll) {
+        if (!Grouped(e)) continue;
         const std::string head = EncodeToString(e, RandomBytes(2 * GroupBytes(e), rng));
-        const char zero = internal::TraitsOf(e)->alphabet->chars[0];
+        const char zero = Shape(e).alphabet[0];
         for (std::size_t k = 0; k <= 3 * GroupChars(e); ++k) {
             const std::string text = head + std::string(k, zero);
             const std::size_t r = k % GroupChars(e);
             for (Padding p : kPaddings) {
                 if (!ValidTailLength(e, r)) {
                     ExpectVerdict(e, text, p, DecodeStatus::BadLength, text.size());
-                } else if (r != 0 && p == Padding::Required) {
+                } else if (r != 0 && Padded(e) && p == Padding::Required) {
                     ExpectVerdict(e, text, p, DecodeStatus::BadPadding, text.size());
                 } else {
                     ExpectVerdict(e, text, p, DecodeStatus::Ok, text.size());
@@ -489,12 +571,14 @@ TEST(BlockCodec, AgreesWithTheReferenceOnDamagedTexts) {
     for (Encoding e : kAll) {
         const internal::BlockTraits& t = *internal::TraitsOf(e);
         for (int round = 0; round < 600; ++round) {
-            std::string text = EncodeToString(e, RandomBytes(rng() % 400, rng), rng() % 2 == 0);
+            std::string data = RandomBytes(rng() % 400, rng);
+            if (rng() % 4 == 0) data.insert(0, rng() % 4, '\0');  // Base58's leading "1"s
+            std::string text = EncodeToString(e, data, rng() % 2 == 0);
             const int changes = static_cast<int>(rng() % 4);
             for (int c = 0; c < changes && !text.empty(); ++c) {
                 const std::size_t at = rng() % text.size();
-                text[at] = rng() % 2 ? t.alphabet->chars[rng() % (1u << t.bits)]
-                                     : extra[rng() % extra.size()];
+                text[at] =
+                    rng() % 2 ? t.alphabet->chars[rng() % Radix(e)] : extra[rng() % extra.size()];
             }
             if (rng() % 3 == 0 && !text.empty()) text.resize(rng() % text.size());
             for (Padding p : kPaddings) {
@@ -510,9 +594,11 @@ TEST(BlockCodec, AgreesWithTheReferenceOnDamagedTexts) {
                 }
                 if (r) {
                     // A valid text decodes and re-encodes to itself.
-                    EXPECT_EQ(r.written, room);
+                    if (Grouped(e)) {
+                        EXPECT_EQ(r.written, room);
+                    }
                     const bool padded = text.find('=') != std::string::npos;
-                    if (e != Encoding::Base16) {
+                    if (!Shape(e).caseless) {
                         EXPECT_EQ(EncodeToString(e, bytes, padded || p == Padding::Required), text);
                     }
                 }
@@ -530,10 +616,18 @@ TEST(BlockCodec, LengthFunctions) {
             const std::string bytes(n, 'x');
             for (bool pad : {true, false}) {
                 const std::string text = ReferenceEncode(e, bytes, pad);
-                EXPECT_EQ(EncodedLength(e, n, pad), text.size());
-                EXPECT_EQ(DecodedLength(e, text.data(), text.size()), n);
-                if (!pad) {
-                    EXPECT_EQ(MaxDecodedLength(e, text.size()), n);
+                if (Grouped(e)) {
+                    EXPECT_EQ(EncodedLength(e, n, pad), text.size());
+                    EXPECT_EQ(DecodedLength(e, text.data(), text.size()), n);
+                    if (!pad) {
+                        EXPECT_EQ(MaxDecodedLength(e, text.size()), n);
+                    }
+                } else {
+                    // Base58's lengths are bounds, within a character or byte or so.
+                    EXPECT_GE(EncodedLength(e, n, pad), text.size());
+                    EXPECT_LE(EncodedLength(e, n, pad), text.size() + 1 + n / 2000);
+                    EXPECT_GE(DecodedLength(e, text.data(), text.size()), n);
+                    EXPECT_LE(DecodedLength(e, text.data(), text.size()), n + 1 + n / 2000);
                 }
                 EXPECT_GE(MaxDecodedLength(e, text.size()), n);
             }
@@ -541,8 +635,10 @@ TEST(BlockCodec, LengthFunctions) {
         // No overflow for sizes no buffer can hold.
         const std::size_t huge = static_cast<std::size_t>(-1);
         EXPECT_EQ(EncodedLength(e, huge), huge);
-        EXPECT_EQ(EncodedLength(e, huge / GroupChars(e) * GroupBytes(e) + 1), huge);
-        EXPECT_GT(MaxDecodedLength(e, huge), huge / 4);
+        if (Grouped(e)) {
+            EXPECT_EQ(EncodedLength(e, huge / GroupChars(e) * GroupBytes(e) + 1), huge);
+        }
+        EXPECT_GT(MaxDecodedLength(e, huge), huge / 8 - 1);
     }
     // DecodedLength only strips trailing "=", in the encodings that have padding.
     EXPECT_EQ(DecodedLength(Encoding::Base64, "====", 4), 0u);
@@ -565,7 +661,7 @@ TEST(BlockCodec, EmptyInputAndNullPointers) {
             EXPECT_EQ(EncodeToString(e, ""), "");
         }
         // A text of nothing but padding decodes to nothing, so needs no buffer either.
-        if (e != Encoding::Base16) {
+        if (Padded(e)) {
             EXPECT_EQ(Decode(e, "====", 4, nullptr).status, DecodeStatus::BadPadding);
         }
     }
@@ -607,8 +703,9 @@ TEST(BlockCodec, DecodeToStringReusesTheOutputBuffer) {
 
 TEST(BlockCodec, NamesAndUnknownValues) {
     std::set<std::string> seen;
-    for (DecodeStatus s : {DecodeStatus::Ok, DecodeStatus::BadCharacter, DecodeStatus::BadLength,
-                           DecodeStatus::BadPadding, DecodeStatus::NonZeroPadBits}) {
+    for (DecodeStatus s :
+         {DecodeStatus::Ok, DecodeStatus::BadCharacter, DecodeStatus::BadLength,
+          DecodeStatus::BadPadding, DecodeStatus::NonZeroPadBits, DecodeStatus::ValueTooLarge}) {
         ASSERT_NE(DescribeStatus(s), nullptr);
         EXPECT_TRUE(seen.insert(DescribeStatus(s)).second) << DescribeStatus(s);
     }
@@ -648,24 +745,30 @@ TEST(BlockCodec, AgreesWithBasenc) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("textkit_basenc_" + std::to_string(getpid())))
             .string();
-    const std::pair<Encoding, const char*> flags[] = {{Encoding::Base16, "--base16"},
-                                                      {Encoding::Base32, "--base32"},
-                                                      {Encoding::Base32Hex, "--base32hex"},
-                                                      {Encoding::Base64, "--base64"},
-                                                      {Encoding::Base64Url, "--base64url"}};
+    // Every encoding this basenc has an option for.
+    std::string help;
+    RunCommand("basenc --help", &help);
+    std::vector<std::pair<Encoding, std::string>> flags;
+    for (Encoding e : kAll) {
+        const std::string flag = std::string("--") + EncodingName(e);
+        if (help.find(flag + " ") != std::string::npos ||
+            help.find(flag + "\n") != std::string::npos)
+            flags.emplace_back(e, flag);
+    }
     std::mt19937 rng(2024);
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
                           std::size_t{4}, std::size_t{5}, std::size_t{6}, std::size_t{7},
                           std::size_t{64}, std::size_t{1000}, std::size_t{4099}}) {
         const std::string bytes = RandomBytes(n, rng);
         for (const auto& [e, flag] : flags) {
+            if (DescribeEncoding(e)->wholeGroups && n % GroupBytes(e) != 0) continue;
             SCOPED_TRACE(std::string(flag) + " n=" + std::to_string(n));
             {
                 std::ofstream f(path, std::ios::binary | std::ios::trunc);
                 f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             }
             std::string theirs;
-            ASSERT_TRUE(RunCommand(std::string("basenc -w 0 ") + flag + " " + path, &theirs));
+            ASSERT_TRUE(RunCommand("basenc -w 0 " + flag + " " + path, &theirs));
             const std::string ours = EncodeToString(e, bytes);
             EXPECT_EQ(ours, theirs);
             {
@@ -673,7 +776,7 @@ TEST(BlockCodec, AgreesWithBasenc) {
                 f << ours;
             }
             std::string back;
-            ASSERT_TRUE(RunCommand(std::string("basenc -d ") + flag + " " + path, &back));
+            ASSERT_TRUE(RunCommand("basenc -d " + flag + " " + path, &back));
             EXPECT_EQ(back, bytes);
         }
     }

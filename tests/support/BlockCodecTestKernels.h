@@ -25,9 +25,9 @@ inline std::vector<NamedLoops> LoopsFor(Encoding e) {
     const internal::BlockTraits& t = *internal::TraitsOf(e);
     std::vector<NamedLoops> all;
     internal::ForEachSupportedKernel(internal::kRadixKernels, [&](const auto& k) {
-        all.push_back({std::string(t.name) + "/" + k.name, internal::LoopsOf(t, &k)});
+        all.push_back({std::string(t.info.name) + "/" + k.name, internal::LoopsOf(t, &k)});
     });
-    all.push_back({std::string(t.name) + "/none", internal::LoopsOf(t, nullptr)});
+    all.push_back({std::string(t.info.name) + "/none", internal::LoopsOf(t, nullptr)});
     return all;
 }
 

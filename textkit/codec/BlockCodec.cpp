@@ -1,5 +1,7 @@
 // The strict block codecs: bulk loops from the kernel tables for the long middle of a buffer,
-// portable code for the last groups, the padding and the exact position of a fault.
+// portable code for the last groups, the padding and the exact position of a fault. Each
+// family of encodings (Encodings.h) has its own portable code; Base58 has no groups and is
+// the big-number conversion of Base58.h.
 #include "textkit/codec/BlockCodec.h"
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "textkit/codec/internal/BlockCodecImpl.h"
 #include "textkit/codec/internal/Encodings.h"
+#include "textkit/radix/internal/Base58.h"
 #include "textkit/radix/internal/RadixKernels.h"
 
 namespace textkit {
@@ -34,20 +37,27 @@ bool ValidTail(std::size_t k) {
     return (k * kBits) % 8 < kBits;
 }
 
+using Info = EncodingInfo;
+
 bool InAlphabet(const BlockTraits& t, char c) {
     return t.alphabet->values[static_cast<unsigned char>(c)] != kRadixInvalid;
 }
 
 // Trailing "=" characters are not data: the decoded length is that of the text before them.
 std::size_t DataLength(const BlockTraits& t, const char* text, std::size_t n) {
-    if (t.padded) {
+    if (t.info.padded) {
         while (n > 0 && text[n - 1] == '=') --n;
     }
     return n;
 }
 
+// The bytes of `chars` data characters: whole groups, and what a short last group holds.
 std::size_t BytesOf(const BlockTraits& t, std::size_t chars) {
-    return chars / t.groupChars * t.groupBytes + chars % t.groupChars * t.bits / 8;
+    const Info& e = t.info;
+    const std::size_t whole = chars / e.groupChars * e.groupBytes;
+    const std::size_t rest = chars % e.groupChars;
+    if (t.family == Family::Z85) return whole + (rest > 0 ? rest - 1 : 0);
+    return whole + rest * t.bits / 8;
 }
 
 // Decodes one whole group at text into out (when not null); false, writing nothing, when a
@@ -116,7 +126,7 @@ std::size_t EncodeWithT(const BlockTraits& t, const BulkLoops& loops, const unsi
             out[o + k] = chars[(v >> (kBits * (G - 1 - k))) & mask];
         }
         o += count;
-        if (pad && t.padded) {
+        if (pad && t.info.padded) {
             std::memset(out + o, '=', G - count);
             o += G - count;
         }
@@ -133,19 +143,20 @@ struct Progress {
 // The bulk loop over the whole groups before the padding. The loop may write up to the decoded
 // length of what it is given: it gets the text before its trailing "=", whose decoded length
 // is DecodedLength. With no `out`, it decodes a slice at a time into scratch space.
-template <unsigned kBits>
 Progress DecodeBulk(const BlockTraits& t, const BulkLoops& loops, const char* text, std::size_t n,
                     unsigned char* out) {
     Progress p;
     if (loops.decode == nullptr) return p;
     const std::size_t m = DataLength(t, text, n);
+    const std::size_t G = t.info.groupChars;
     if (out != nullptr) {
         p.pos = BulkDecode(t, loops, text, m, out);
     } else {
-        constexpr std::size_t kSlice = 4096;  // a multiple of every group size
+        constexpr std::size_t kSlice = 4096;
+        const std::size_t slice = kSlice - kSlice % G;  // whole groups
         unsigned char scratch[kSlice];
         while (p.pos < m) {
-            const std::size_t len = m - p.pos < kSlice ? m - p.pos : kSlice;
+            const std::size_t len = m - p.pos < slice ? m - p.pos : slice;
             // A loop may leave a few groups at the end of a slice; it stops at once, with 0, at
             // the block it stopped at before.
             const std::size_t got = BulkDecode(t, loops, text + p.pos, len, scratch);
@@ -153,7 +164,7 @@ Progress DecodeBulk(const BlockTraits& t, const BulkLoops& loops, const char* te
             p.pos += got;
         }
     }
-    p.written = p.pos / Shape<kBits>::kChars * Shape<kBits>::kBytes;
+    p.written = p.pos / G * t.info.groupBytes;
     return p;
 }
 
@@ -162,7 +173,7 @@ Progress DecodeBulk(const BlockTraits& t, const BulkLoops& loops, const char* te
 DecodeResult CheckPadding(const BlockTraits& t, const char* text, std::size_t n, std::size_t e,
                           std::size_t k, std::size_t written, std::size_t tailBytes,
                           Padding padding) {
-    const std::size_t pads = t.groupChars - k;
+    const std::size_t pads = t.info.groupChars - k;
     if (k == 0 || padding == Padding::Forbidden) return Fail(DecodeStatus::BadPadding, e, written);
     for (std::size_t j = e; j < e + pads; ++j) {
         if (j == n) return Fail(DecodeStatus::BadPadding, n, written);
@@ -177,7 +188,7 @@ DecodeResult DecodeWithT(const BlockTraits& t, const BulkLoops& loops, const cha
                          std::size_t n, unsigned char* out, Padding padding) {
     constexpr std::size_t G = Shape<kBits>::kChars;
     constexpr std::size_t B = Shape<kBits>::kBytes;
-    auto [pos, w] = DecodeBulk<kBits>(t, loops, text, n, out);
+    auto [pos, w] = DecodeBulk(t, loops, text, n, out);
     // Whole groups after the bulk loop, up to the first that is short or holds a character
     // outside the alphabet. (The table in a local: stores through `out` could change
     // t.alphabet, for all the compiler knows.)
@@ -191,7 +202,9 @@ DecodeResult DecodeWithT(const BlockTraits& t, const BulkLoops& loops, const cha
     std::size_t e = pos;
     while (e < n && e - pos < G && InAlphabet(t, text[e])) ++e;
     const std::size_t k = e - pos;
-    if (e < n && (text[e] != '=' || !t.padded)) return Fail(DecodeStatus::BadCharacter, e, w);
+    if (e < n && (text[e] != '=' || !t.info.padded)) {
+        return Fail(DecodeStatus::BadCharacter, e, w);
+    }
     if (!ValidTail<kBits>(k)) {
         return e < n ? Fail(DecodeStatus::BadPadding, e, w) : Fail(DecodeStatus::BadLength, n, w);
     }
@@ -212,22 +225,130 @@ DecodeResult DecodeWithT(const BlockTraits& t, const BulkLoops& loops, const cha
         }
     }
     if (e == n) {
-        if (k > 0 && padding == Padding::Required) return Fail(DecodeStatus::BadPadding, n, w);
+        // Only an encoding with padding can demand it.
+        if (k > 0 && t.info.padded && padding == Padding::Required) {
+            return Fail(DecodeStatus::BadPadding, n, w);
+        }
         return DecodeResult{DecodeStatus::Ok, n, w + tailBytes};
     }
     return CheckPadding(t, text, n, e, k, w, tailBytes, padding);  // text[e] is "="
 }
 
+// ---- Base2 ------------------------------------------------------------------------------------
+
+std::size_t EncodeBase2(const BlockTraits& t, const BulkLoops& loops, const unsigned char* in,
+                        std::size_t n, char* out) {
+    const char(*const octets)[8] = t.alphabet->octets;
+    for (std::size_t i = BulkEncode(t, loops, in, n, out); i < n; ++i) {
+        std::memcpy(out + 8 * i, octets[in[i]], 8);
+    }
+    return 8 * n;
+}
+
+DecodeResult DecodeBase2(const BlockTraits& t, const BulkLoops& loops, const char* text,
+                         std::size_t n, unsigned char* out) {
+    auto [pos, w] = DecodeBulk(t, loops, text, n, out);
+    const bool lsbFirst = t.alphabet->lsbFirst;
+    for (; pos < n; pos += 8, ++w) {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (pos + k == n) return Fail(DecodeStatus::BadLength, n, w);
+            const unsigned d = t.alphabet->values[static_cast<unsigned char>(text[pos + k])];
+            if (d == kRadixInvalid) return Fail(DecodeStatus::BadCharacter, pos + k, w);
+            byte |= d << (lsbFirst ? k : 7 - k);
+        }
+        if (out != nullptr) out[w] = static_cast<unsigned char>(byte);
+    }
+    return DecodeResult{DecodeStatus::Ok, n, w};
+}
+
+// ---- Z85 ------------------------------------------------------------------------------------
+
+constexpr std::uint64_t kMaxGroup = 0xFFFFFFFFu;
+constexpr std::uint64_t kPow85[6] = {
+    1, 85, 85 * 85, 85 * 85 * 85, 85ull * 85 * 85 * 85, 85ull * 85 * 85 * 85 * 85};
+
+// The five digits of v, most significant first.
+void Z85Digits(const char* chars, std::uint64_t v, char* out) {
+    for (int k = 4; k >= 0; --k) {
+        out[k] = chars[v % 85];
+        v /= 85;
+    }
+}
+
+std::size_t EncodeZ85(const BlockTraits& t, const BulkLoops& loops, const unsigned char* in,
+                      std::size_t n, char* out) {
+    const char* const chars = t.alphabet->chars;
+    std::size_t i = BulkEncode(t, loops, in, n, out);
+    std::size_t o = i / 4 * 5;
+    for (; n - i >= 4; i += 4, o += 5) {
+        const std::uint64_t v = std::uint64_t{in[i]} << 24 | std::uint64_t{in[i + 1]} << 16 |
+                                std::uint64_t{in[i + 2]} << 8 | in[i + 3];
+        Z85Digits(chars, v, out + o);
+    }
+    // A short last group of k bytes: the first k + 1 digits of the group filled up with zeros.
+    if (i < n) {
+        const std::size_t k = n - i;
+        std::uint64_t v = 0;
+        for (std::size_t j = 0; j < 4; ++j) v = v << 8 | (j < k ? in[i + j] : 0u);
+        char digits[5];
+        Z85Digits(chars, v, digits);
+        std::memcpy(out + o, digits, k + 1);
+        o += k + 1;
+    }
+    return o;
+}
+
+DecodeResult DecodeZ85(const BlockTraits& t, const BulkLoops& loops, const char* text,
+                       std::size_t n, unsigned char* out) {
+    auto [pos, w] = DecodeBulk(t, loops, text, n, out);
+    const unsigned char* const values = t.alphabet->values;
+    while (pos < n) {
+        const std::size_t k = n - pos < 5 ? n - pos : 5;
+        std::uint64_t v = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            const unsigned d = values[static_cast<unsigned char>(text[pos + j])];
+            if (d == kRadixInvalid) return Fail(DecodeStatus::BadCharacter, pos + j, w);
+            v = v * 85 + d;
+            // Too large even if the digits still to come are all zero.
+            if (v * kPow85[4 - j] > kMaxGroup) return Fail(DecodeStatus::ValueTooLarge, pos + j, w);
+        }
+        std::size_t bytes = 4;
+        if (k < 5) {
+            // The short last group: filled up with the digit 84, its first k - 1 bytes, which
+            // must encode back to these digits.
+            if (k == 1) return Fail(DecodeStatus::BadLength, n, w);
+            const std::uint64_t unit = kPow85[5 - k];
+            v = v * unit + (unit - 1);
+            if (v > kMaxGroup) return Fail(DecodeStatus::ValueTooLarge, n - 1, w);
+            bytes = k - 1;
+            const unsigned dropped = static_cast<unsigned>(8 * (4 - bytes));
+            if ((v >> dropped << dropped) / unit != v / unit) {
+                return Fail(DecodeStatus::NonZeroPadBits, n - 1, w);
+            }
+        }
+        if (out != nullptr) {
+            for (std::size_t j = 0; j < bytes; ++j) {
+                out[w + j] = static_cast<unsigned char>(v >> (24 - 8 * j));
+            }
+        }
+        pos += k;
+        w += bytes;
+    }
+    return DecodeResult{DecodeStatus::Ok, n, w};
+}
+
 }  // namespace
 
 BulkLoops LoopsOf(const BlockTraits& traits, const RadixKernel* kernel) {
-    if (kernel == nullptr) return {};
+    if (kernel == nullptr || traits.encode == nullptr) return {};
     return {kernel->*traits.encode, kernel->*traits.decode};
 }
 
 namespace {
 
-// Calls f with the character width of `t` as a constant, for the templates above.
+// Calls f with the character width of `t` (a Radix encoding) as a constant, for the templates
+// above.
 template <typename F>
 auto WithBits(const BlockTraits& t, F&& f) {
     switch (t.bits) {
@@ -244,13 +365,37 @@ auto WithBits(const BlockTraits& t, F&& f) {
 
 std::size_t EncodeWith(const BlockTraits& t, BulkLoops loops, const unsigned char* in,
                        std::size_t n, char* out, bool pad) {
-    return WithBits(t, [&](auto bits) { return EncodeWithT<bits>(t, loops, in, n, out, pad); });
+    switch (t.family) {
+        case Family::Radix:
+            return WithBits(
+                t, [&](auto bits) { return EncodeWithT<bits>(t, loops, in, n, out, pad); });
+        case Family::Base2:
+            return EncodeBase2(t, loops, in, n, out);
+        case Family::Z85:
+            return EncodeZ85(t, loops, in, n, out);
+        case Family::Base58:
+            return Base58Encode(in, n, out, *t.alphabet);
+    }
+    return 0;
 }
 
 DecodeResult DecodeWith(const BlockTraits& t, BulkLoops loops, const char* text, std::size_t n,
                         unsigned char* out, Padding padding) {
-    return WithBits(t,
-                    [&](auto bits) { return DecodeWithT<bits>(t, loops, text, n, out, padding); });
+    switch (t.family) {
+        case Family::Radix:
+            return WithBits(
+                t, [&](auto bits) { return DecodeWithT<bits>(t, loops, text, n, out, padding); });
+        case Family::Base2:
+            return DecodeBase2(t, loops, text, n, out);
+        case Family::Z85:
+            return DecodeZ85(t, loops, text, n, out);
+        case Family::Base58: {
+            const Base58Decoded d = Base58Decode(text, n, out, *t.alphabet);
+            return DecodeResult{d.ok ? DecodeStatus::Ok : DecodeStatus::BadCharacter, d.offset,
+                                d.written};
+        }
+    }
+    return DecodeResult{DecodeStatus::BadCharacter, 0, 0};
 }
 
 }  // namespace internal
@@ -267,34 +412,58 @@ const char* DescribeStatus(DecodeStatus status) {
             return "padding missing, misplaced or forbidden";
         case DecodeStatus::NonZeroPadBits:
             return "unused bits of the last character not zero";
+        case DecodeStatus::ValueTooLarge:
+            return "group value too large";
     }
     return "unknown status";
 }
 
+const EncodingInfo* DescribeEncoding(Encoding encoding) {
+    const internal::BlockTraits* t = internal::TraitsOf(encoding);
+    return t != nullptr ? &t->info : nullptr;
+}
+
 const char* EncodingName(Encoding encoding) {
     const internal::BlockTraits* t = internal::TraitsOf(encoding);
-    return t != nullptr ? t->name : "unknown";
+    return t != nullptr ? t->info.name : "unknown";
 }
 
 std::size_t EncodedLength(Encoding encoding, std::size_t bytes, bool pad) {
+    using internal::Family;
     const internal::BlockTraits* t = internal::TraitsOf(encoding);
     if (t == nullptr) return 0;
-    const std::size_t groups = bytes / t->groupBytes;
-    const std::size_t rest = bytes % t->groupBytes;
-    if (groups > (internal::kMaxSize - t->groupChars) / t->groupChars) return internal::kMaxSize;
-    std::size_t chars = groups * t->groupChars;
-    if (rest > 0) chars += pad && t->padded ? t->groupChars : (rest * 8 + t->bits - 1) / t->bits;
+    if (t->family == Family::Base58) return internal::Base58EncodedBound(bytes);
+    const EncodingInfo& e = t->info;
+    const std::size_t groups = bytes / e.groupBytes;
+    const std::size_t rest = bytes % e.groupBytes;
+    if (groups > (internal::kMaxSize - e.groupChars) / e.groupChars) return internal::kMaxSize;
+    std::size_t chars = groups * e.groupChars;
+    if (rest > 0) {
+        if (t->family == Family::Z85) {
+            chars += rest + 1;
+        } else {
+            chars += pad && e.padded ? e.groupChars : (rest * 8 + t->bits - 1) / t->bits;
+        }
+    }
     return chars;
 }
 
 std::size_t MaxDecodedLength(Encoding encoding, std::size_t chars) {
     const internal::BlockTraits* t = internal::TraitsOf(encoding);
-    return t == nullptr ? 0 : internal::BytesOf(*t, chars);
+    if (t == nullptr) return 0;
+    // Base58: a text of nothing but "1"s has a byte per character.
+    if (t->family == internal::Family::Base58) return chars;
+    return internal::BytesOf(*t, chars);
 }
 
 std::size_t DecodedLength(Encoding encoding, const char* text, std::size_t size) {
     const internal::BlockTraits* t = internal::TraitsOf(encoding);
     if (t == nullptr || size == 0) return 0;
+    if (t->family == internal::Family::Base58) {
+        std::size_t ones = 0;
+        while (ones < size && text[ones] == t->alphabet->chars[0]) ++ones;
+        return internal::Base58DecodedBound(size, ones);
+    }
     return internal::BytesOf(*t, internal::DataLength(*t, text, size));
 }
 

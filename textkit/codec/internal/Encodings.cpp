@@ -2,34 +2,34 @@
 
 #include <iterator>
 
-#include "textkit/radix/internal/RadixAlphabets.h"
-
 namespace textkit::internal {
-
-constexpr BlockTraits kEncodings[5] = {
-    {Encoding::Base16, "base16", 4, 2, 1, false, &kBase16Alphabet, &RadixKernel::encode16,
-     &RadixKernel::decode16},
-    {Encoding::Base32, "base32", 5, 8, 5, true, &kBase32Alphabet, &RadixKernel::encode32,
-     &RadixKernel::decode32},
-    {Encoding::Base32Hex, "base32hex", 5, 8, 5, true, &kBase32HexAlphabet, &RadixKernel::encode32,
-     &RadixKernel::decode32},
-    {Encoding::Base64, "base64", 6, 4, 3, true, &kBase64Alphabet, &RadixKernel::encode64,
-     &RadixKernel::decode64},
-    {Encoding::Base64Url, "base64url", 6, 4, 3, true, &kBase64UrlAlphabet, &RadixKernel::encode64,
-     &RadixKernel::decode64},
-};
-
 namespace {
+
+constexpr std::size_t Length(const char* s) {
+    std::size_t n = 0;
+    while (s[n] != '\0') ++n;
+    return n;
+}
 
 constexpr bool RowsInOrder() {
     for (std::size_t i = 0; i < std::size(kEncodings); ++i) {
         const BlockTraits& t = kEncodings[i];
-        if (static_cast<std::size_t>(t.encoding) != i) return false;
-        if (t.groupChars * t.bits != t.groupBytes * 8) return false;
+        const EncodingInfo& e = t.info;
+        if (static_cast<std::size_t>(e.encoding) != i) return false;
+        const std::size_t radix = t.family == Family::Radix   ? std::size_t{1} << t.bits
+                                  : t.family == Family::Base2 ? 2
+                                  : t.family == Family::Z85   ? 85
+                                                              : 58;
+        if (Length(e.alphabet) != radix) return false;
+        if (t.family == Family::Radix && e.groupChars * t.bits != e.groupBytes * 8) return false;
+        if (t.family == Family::Base58 && (e.groupChars != 0 || e.groupBytes != 0)) return false;
+        if (t.family != Family::Radix && e.padded) return false;
+        if ((t.family == Family::Base58) != (t.encode == nullptr)) return false;
     }
     return true;
 }
-static_assert(RowsInOrder(), "kEncodings: one row per Encoding, in order, with whole groups");
+static_assert(RowsInOrder(),
+              "kEncodings: one row per Encoding, in order, with whole groups of its alphabet");
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 // textkit/radix/internal/RadixAlphabet.h: an alphabet of the radix kernels, as the data the
 // kernels read.
 //
-// Every radix loop (Base16 and hex digits, Base32, Base64) takes the alphabet it works in as a
-// `const RadixAlphabet&`: the characters and their values, and the constants that the vector
-// loops need, all worked out from the characters at compile time (RadixAlphabets.cpp). The
+// Every radix loop (Base2, Base16 and hex digits, Base32, Base64, Z85) takes the alphabet it works
+// in as a `const RadixAlphabet&`: the characters and their values, and the constants that the
+// vector loops need, all worked out from the characters at compile time (RadixAlphabets.cpp). The
 // alphabets themselves are in RadixAlphabets.h.
 //
 // Plain data only, so that files built with wide instruction-set flags may include it.
@@ -47,13 +47,19 @@ struct Base64Lanes {
 };
 
 struct RadixAlphabet {
-    const char* chars;  // the 1 << bits characters by value, then a NUL
-    unsigned bits;      // bits per character: 4, 5 or 6
+    const char* chars;  // the `radix` characters by value, then a NUL
+    unsigned bits;      // bits per character: 1, 4, 5 or 6; 0 when radix is no power of two
+    unsigned radix;     // the number of characters: 2, 16, 32, 58, 64 or 85
+    // Base2: whether the first character of a byte stands for its least significant bit.
+    bool lsbFirst;
     // The value of every byte, or kRadixInvalid. Base16 also reads "a"-"f" as 10-15.
     unsigned char values[256];
-    // The two characters of every (2 * bits)-bit value, first one first (Base16 and Base64;
-    // null for Base32).
+    // The two characters of every two-digit value (value = radix * first + second), first
+    // one first (Base16, Base64 and Z85; null for the others).
     const char (*pairs)[2];
+    // Base2: the eight characters of every byte, in the alphabet's bit order (null for the
+    // others).
+    const char (*octets)[8];
     // Base64: the value of each byte at place k of a group, shifted into its bits of the
     // group's 24 (18 - 6k), or kBase64InvalidBit (null for the others).
     const std::uint32_t (*shifted)[256];

@@ -99,22 +99,62 @@ constexpr Base64Lanes MakeBase64Lanes(const char* chars, const unsigned char* va
     return l;
 }
 
-constexpr RadixAlphabet MakeAlphabet(const char* chars, unsigned bits, bool caseless = false) {
+// An alphabet of `radix` characters that no vector loop reads as runs or lanes.
+constexpr RadixAlphabet MakeAlphabet(const char* chars, unsigned bits, bool caseless = false,
+                                     unsigned radix = 0) {
     RadixAlphabet a{};
     a.chars = chars;
     a.bits = bits;
+    a.radix = radix != 0 ? radix : 1u << bits;
     for (unsigned c = 0; c < 256; ++c) a.values[c] = kRadixInvalid;
-    for (unsigned v = 0; v < (1u << bits); ++v) {
+    for (unsigned v = 0; v < a.radix; ++v) {
         const auto c = static_cast<unsigned char>(chars[v]);
         Require(a.values[c] == kRadixInvalid);
         a.values[c] = static_cast<unsigned char>(v);
         if (caseless && c >= 'A' && c <= 'Z') a.values[c + 32] = static_cast<unsigned char>(v);
         if (caseless && c >= 'a' && c <= 'z') a.values[c - 32] = static_cast<unsigned char>(v);
     }
+    Require(chars[a.radix] == '\0');
     if (bits == 5) a.base32 = MakeBase32Runs(chars);
     if (bits == 6) a.base64 = MakeBase64Lanes(chars, a.values);
     return a;
 }
+
+struct OctetTable {
+    char octets[256][8];
+};
+
+constexpr OctetTable MakeOctets(bool lsbFirst) {
+    OctetTable t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < 8; ++k) {
+            const unsigned bit = lsbFirst ? k : 7 - k;
+            t.octets[b][k] = kBase2Chars[(b >> bit) & 1];
+        }
+    }
+    return t;
+}
+
+constexpr RadixAlphabet MakeBase2(bool lsbFirst, const char (*octets)[8]) {
+    RadixAlphabet a = MakeAlphabet(kBase2Chars, 1);
+    a.lsbFirst = lsbFirst;
+    a.octets = octets;
+    return a;
+}
+
+template <std::size_t N>
+constexpr PairTable<N> MakeDigitPairs(const char* chars, unsigned radix) {
+    PairTable<N> t{};
+    for (std::size_t v = 0; v < N; ++v) {
+        t.pairs[v][0] = chars[v / radix];
+        t.pairs[v][1] = chars[v % radix];
+    }
+    return t;
+}
+
+constexpr OctetTable kMsbfOctets = MakeOctets(false);
+constexpr OctetTable kLsbfOctets = MakeOctets(true);
+constexpr PairTable<85 * 85> kZ85Pairs = MakeDigitPairs<85 * 85>(kZ85Chars, 85);
 
 constexpr PairTable<4096> kBase64Pairs = MakePairs<4096>(kBase64Chars, 6);
 constexpr PairTable<4096> kBase64UrlPairs = MakePairs<4096>(kBase64UrlChars, 6);
@@ -143,5 +183,10 @@ constexpr RadixAlphabet kBase16Alphabet =
     WithTables(MakeAlphabet(kBase16Chars, 4, true), kBase16Pairs.pairs);
 constexpr RadixAlphabet kHexAlphabet =
     WithTables(MakeAlphabet(kHexChars, 4, true), kHexPairs.pairs);
+constexpr RadixAlphabet kBase2MsbfAlphabet = MakeBase2(false, kMsbfOctets.octets);
+constexpr RadixAlphabet kBase2LsbfAlphabet = MakeBase2(true, kLsbfOctets.octets);
+constexpr RadixAlphabet kZ85Alphabet =
+    WithTables(MakeAlphabet(kZ85Chars, 0, false, 85), kZ85Pairs.pairs);
+constexpr RadixAlphabet kBase58Alphabet = MakeAlphabet(kBase58Chars, 0, false, 58);
 
 }  // namespace textkit::internal

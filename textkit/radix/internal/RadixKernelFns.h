@@ -156,6 +156,36 @@ Base64LinesDecoded Base64DecodeLinesScalar(const char* in, std::size_t n, unsign
                                            std::size_t lineChars, bool crlf,
                                            const RadixAlphabet& alphabet);
 
+// Base2Avx512.cpp (-mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
+std::size_t Base2EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
+                              const RadixAlphabet& alphabet);
+std::size_t Base2DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
+                              const RadixAlphabet& alphabet);
+
+// Base2Avx2.cpp (-mavx2)
+std::size_t Base2EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
+                            const RadixAlphabet& alphabet);
+std::size_t Base2DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
+                            const RadixAlphabet& alphabet);
+
+// Base2Sse41.cpp (-mssse3 -msse4.1)
+std::size_t Base2EncodeSse41(const unsigned char* in, std::size_t n, char* out,
+                             const RadixAlphabet& alphabet);
+std::size_t Base2DecodeSse41(const char* in, std::size_t n, unsigned char* out,
+                             const RadixAlphabet& alphabet);
+
+// Base2Scalar.cpp (portable)
+std::size_t Base2EncodeScalar(const unsigned char* in, std::size_t n, char* out,
+                              const RadixAlphabet& alphabet);
+std::size_t Base2DecodeScalar(const char* in, std::size_t n, unsigned char* out,
+                              const RadixAlphabet& alphabet);
+
+// Z85Scalar.cpp (portable)
+std::size_t Z85EncodeScalar(const unsigned char* in, std::size_t n, char* out,
+                            const RadixAlphabet& alphabet);
+std::size_t Z85DecodeScalar(const char* in, std::size_t n, unsigned char* out,
+                            const RadixAlphabet& alphabet);
+
 }  // namespace textkit::internal
 
 #endif  // TEXTKIT_RADIX_INTERNAL_RADIXKERNELFNS_H

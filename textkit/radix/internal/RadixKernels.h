@@ -12,15 +12,17 @@
 // and return how far they got; the portable code of each codec does the rest. None of them
 // allocates, and `in` and `out` must not overlap.
 //
-// Encode loops: encode16 (1 byte -> 2 characters), encode32 (5 -> 8), encode64 (3 -> 4)
+// Encode loops: encode2 (1 byte -> 8 characters), encode16 (1 -> 2), encode32 (5 -> 8),
+// encode64 (3 -> 4), encode85 (4 -> 5)
 //     encode(in, n, out, alphabet) encodes the first k bytes of in[0, n), k a multiple of the
 //     group size, and returns k; it reads only in[0, n) and writes exactly the k / group * chars
 //     characters of those bytes. encode64 always takes every whole group (k = n / 3 * 3); the
 //     others may leave up to a few blocks to the caller.
 //
-// Decode loops: decode16, decode32, decode64
+// Decode loops: decode2, decode16, decode32, decode64, decode85
 //     decode(in, n, out, alphabet) decodes whole groups from the start of in[0, n) and stops
-//     before the first block that holds a character outside the alphabet (it may stop earlier;
+//     before the first block that holds a character outside the alphabet, or for decode85 a
+//     group whose value is above 2^32 - 1 (it may stop earlier;
 //     decode64 stops exactly at the first such group). It returns the characters consumed, a
 //     multiple of the group size, all in the alphabet; out[0, consumed * bits / 8) then holds
 //     their bytes. It reads only in[0, n) and writes only within out[0, n * bits / 8) (bytes
@@ -68,6 +70,10 @@ struct RadixKernel {
     Base64EncodeLinesFn encodeLines64;
     RadixDecodeFn decode64;
     Base64DecodeLinesFn decodeLines64;
+    RadixEncodeFn encode2;
+    RadixDecodeFn decode2;
+    RadixEncodeFn encode85;
+    RadixDecodeFn decode85;
 };
 
 // Most demanding first; the last row runs everywhere.
@@ -75,21 +81,25 @@ inline constexpr RadixKernel kRadixKernels[] = {
 #if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi | kPopcnt, Base16EncodeAvx512,
      Base16DecodeAvx512, HexScanAvx512, Base32EncodeAvx512, Base32DecodeAvx512, Base64EncodeAvx512,
-     Base64EncodeLinesAvx512, Base64DecodeAvx512, Base64DecodeLinesAvx512},
+     Base64EncodeLinesAvx512, Base64DecodeAvx512, Base64DecodeLinesAvx512, Base2EncodeAvx512,
+     Base2DecodeAvx512, Z85EncodeScalar, Z85DecodeScalar},
     {"avx2", kAvx2 | kPopcnt, Base16EncodeAvx2, Base16DecodeAvx2, HexScanAvx2, Base32EncodeAvx2,
      Base32DecodeAvx2, Base64EncodeAvx2, Base64EncodeLinesAvx2, Base64DecodeAvx2,
-     Base64DecodeLinesAvx2},
+     Base64DecodeLinesAvx2, Base2EncodeAvx2, Base2DecodeAvx2, Z85EncodeScalar, Z85DecodeScalar},
     {"sse41", kSsse3 | kSse41 | kPopcnt, Base16EncodeSse41, Base16DecodeSse41, HexScanSse41,
      Base32EncodeSse41, Base32DecodeSse41, Base64EncodeSse41, Base64EncodeLinesSse41,
-     Base64DecodeSse41, Base64DecodeLinesSse41},
+     Base64DecodeSse41, Base64DecodeLinesSse41, Base2EncodeSse41, Base2DecodeSse41, Z85EncodeScalar,
+     Z85DecodeScalar},
 #elif defined(__aarch64__)
     {"neon", kNeon, Base16EncodeNeon, Base16DecodeNeon, HexScanNeon, Base32EncodeNeon,
      Base32DecodeNeon, Base64EncodeNeon, Base64EncodeLinesNeon, Base64DecodeNeon,
-     Base64DecodeLinesNeon},
+     Base64DecodeLinesNeon, Base2EncodeScalar, Base2DecodeScalar, Z85EncodeScalar,
+     Z85DecodeScalar},
 #endif
     {"scalar", 0, Base16EncodeScalar, Base16DecodeScalar, HexScanScalar, Base32EncodeScalar,
      Base32DecodeScalar, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar,
-     Base64DecodeLinesScalar},
+     Base64DecodeLinesScalar, Base2EncodeScalar, Base2DecodeScalar, Z85EncodeScalar,
+     Z85DecodeScalar},
 };
 
 // The row this CPU runs, chosen on the first call and never changed.

@@ -1,0 +1,90 @@
+// textkit/radix/internal/Base2Simd.h: the Base2 loops (both bit orders), written once over a
+// vector-ops type of textkit/core/internal/Simd.h.
+//
+// Encoding: every 128-bit lane holds 16 input bytes; a byte shuffle repeats two of them eight
+// times each, an AND with the bit of each place and a compare give 0 or -1 per character, and
+// "0" minus that is the character. Eight shuffles make the 128 characters of a lane's bytes,
+// stored lane by lane. Decoding: characters less "0" must be 0 or 1; for the most
+// significant bit first a shuffle reverses each run of eight, and the byte mask of the ones
+// is the output, a bit per character, in order.
+//
+// Include only from a file compiled with instruction-set flags, after Simd.h. Everything here
+// has internal linkage.
+#ifndef TEXTKIT_RADIX_INTERNAL_BASE2SIMD_H
+#define TEXTKIT_RADIX_INTERNAL_BASE2SIMD_H
+
+#include <cstddef>
+#include <cstring>
+
+#include "textkit/core/internal/Simd.h"
+#include "textkit/radix/internal/RadixAlphabet.h"
+
+namespace textkit::internal {
+namespace {
+
+template <typename Ops, bool kLsbFirst>
+std::size_t Base2EncodeSimdT(const unsigned char* in, std::size_t n, char* out) {
+    using Vec = typename Ops::Vec;
+    constexpr std::size_t K = Ops::kBytes;
+    const Vec bits = kLsbFirst ? Ops::Repeat16(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                                             8, 16, 32, 64, -128))
+                               : Ops::Repeat16(_mm_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64,
+                                                             32, 16, 8, 4, 2, 1));
+    const Vec zero = Ops::Set1('0');
+    Vec picks[8];
+    for (int j = 0; j < 8; ++j) {
+        const auto a = static_cast<char>(2 * j), b = static_cast<char>(2 * j + 1);
+        picks[j] = Ops::Repeat16(_mm_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b));
+    }
+    std::size_t i = 0;
+    // Reads in[i, i + K). Lane k's bytes are in[i + 16k, i + 16k + 16); pick j makes the
+    // characters of its bytes 2j and 2j + 1, out[8i + 128k + 16j, + 16). Writes out[8i, 8i + 8K).
+    for (; i + K <= n; i += K) {
+        const Vec x = Ops::Loadu(in + i);
+        for (int j = 0; j < 8; ++j) {
+            const Vec set = Ops::CmpEq8(Ops::And(Ops::Shuffle8(x, picks[j]), bits), bits);
+            Ops::StoreLanes(out + 8 * i + 16 * j, Ops::Sub8(zero, set), 128);
+        }
+    }
+    return i;
+}
+
+template <typename Ops>
+std::size_t Base2EncodeSimd(const unsigned char* in, std::size_t n, char* out,
+                            const RadixAlphabet& alphabet) {
+    return alphabet.lsbFirst ? Base2EncodeSimdT<Ops, true>(in, n, out)
+                             : Base2EncodeSimdT<Ops, false>(in, n, out);
+}
+
+template <typename Ops, bool kLsbFirst>
+std::size_t Base2DecodeSimdT(const char* in, std::size_t n, unsigned char* out) {
+    using Vec = typename Ops::Vec;
+    using Mask = typename Ops::Mask;
+    constexpr std::size_t K = Ops::kBytes;
+    const Vec zero = Ops::Set1('0');
+    const Vec one = Ops::Set1(1);
+    const Vec reverse =
+        Ops::Repeat16(_mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+    std::size_t i = 0;
+    // Reads in[i, i + K), writes out[i / 8, i / 8 + K / 8).
+    for (; i + K <= n; i += K) {
+        Vec d = Ops::Sub8(Ops::Loadu(in + i), zero);
+        if (Ops::LeU8Mask(d, one) != Ops::kAllBytes) break;
+        if (!kLsbFirst) d = Ops::Shuffle8(d, reverse);
+        const Mask m = Ops::CmpEqMask8(d, one);
+        std::memcpy(out + i / 8, &m, K / 8);  // x86 is little-endian: bit 0 first
+    }
+    return i;
+}
+
+template <typename Ops>
+std::size_t Base2DecodeSimd(const char* in, std::size_t n, unsigned char* out,
+                            const RadixAlphabet& alphabet) {
+    return alphabet.lsbFirst ? Base2DecodeSimdT<Ops, true>(in, n, out)
+                             : Base2DecodeSimdT<Ops, false>(in, n, out);
+}
+
+}  // namespace
+}  // namespace textkit::internal
+
+#endif  // TEXTKIT_RADIX_INTERNAL_BASE2SIMD_H
