@@ -239,10 +239,12 @@ TEST_F(ToolTest, DecodersAcceptWhatCoreutilsAccepts) {
         {{"base64"}, "", "", -1},
         {{"base64"}, "\n", "", -1},
         {{"base64"}, "a", "", 1},
-        {{"base64"}, "Zz=", "", 1},  // stray bits in "z"
+        {{"base64"}, "Zz=", "", 3},  // stray bits in "z" read as zero; the padding is short
         {{"base64"}, "Z===", "", 1},
-        {{"base64"}, "SB==", "", 1},
-        {{"base64"}, "SGVsbG9=", "Hel", 6},
+        {{"base64"}, "SB==", "H", -1},  // "B"'s stray bits read as zero
+        {{"base64"}, "Zm9vYmF=", "fooba", -1},
+        {{"base32"}, "MZXW7===", "foo", -1},
+        {{"base64"}, "SGVsbG9=", "Hello", -1},
         {{"base64"}, "MTIzNA=", "123", 7},
         {{"base64"}, "MTIzNA=\n", "123", 8},  // ends too early: the fault is at the end
         {{"base64"}, "QQ===", "A", 4},
@@ -373,7 +375,9 @@ TEST_F(ToolTest, StrictRejectionAcrossBlocksMatchesTheWholeText) {
         // A pipe is read in blocks of its own size, a file in smaller ones.
         for (const std::string mode : {"--strict", "default", "--strict from a pipe"}) {
             const bool strict = mode != "default";
-            if (twoTexts && !strict) continue;
+            // The default decoder reads stray bits as zero.
+            if ((twoTexts || expected.status == textkit::DecodeStatus::NonZeroPadBits) && !strict)
+                continue;
             SCOPED_TRACE(mode);
             std::vector<std::string> args = {"base64url", "-d"};
             if (strict) args.insert(args.end(), {"--strict", "-w0"});

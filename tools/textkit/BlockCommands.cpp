@@ -1,9 +1,19 @@
-// base64, base64url, base32, base32hex, base16 and basenc: the block codecs on files and pipes,
-// with the options and defaults of the usual base64/basenc tools, streamed through
-// BlockStreamEncoder and the decoders of BlockStream.h. base64 --tolerant decodes with the
-// library's tolerant Base64 text codec instead.
+// A command per encoding of the library (base64, base64url, base32, base32hex, base16,
+// base2msbf, base2lsbf, z85, base58) and basenc: the block codecs on files and pipes, with the
+// options and defaults of the usual base64/basenc tools, streamed through BlockStreamEncoder
+// and the decoders of BlockStream.h. The commands, basenc's options and the help texts are
+// made from the library's descriptions of its encodings (DescribeEncoding). base64 --tolerant
+// decodes with the library's tolerant Base64 text codec instead. Base58 has no groups to
+// stream: its text is one number, read whole, up to kBase58MaxInput bytes.
 
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <textkit/codec/Base64.h>
@@ -50,6 +60,9 @@ void StreamThrough(InputFile& in, Coder& coder) {
     Output::Write(out);
 }
 
+[[noreturn]] void RejectText(const InputFile& in, Encoding encoding, std::uint64_t offset,
+                             const std::string& reason);
+
 template <typename Decoder>
 void DecodeStream(InputFile& in, Encoding encoding, Decoder& decoder) {
     std::string out;
@@ -62,9 +75,82 @@ void DecodeStream(InputFile& in, Encoding encoding, Decoder& decoder) {
     Output::Write(out);
     if (!ok) {
         const StreamFault& e = decoder.error();
-        throw Failure{in.name() + ": invalid " + EncodingName(encoding) + " input at offset " +
-                      std::to_string(e.offset) + ": " + e.reason};
+        RejectText(in, encoding, e.offset, e.reason);
     }
+}
+
+// Base58's input is held whole, and its time grows with the square of its length: at the limit
+// encoding takes about a second.
+constexpr std::size_t kBase58MaxInput = std::size_t{1} << 18;
+
+// The whole input, up to `limit` bytes; more is a failure.
+std::string ReadWhole(InputFile& in, std::size_t limit, const char* what) {
+    std::string all;
+    std::string out;
+    ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string*) {
+        if (n > limit - all.size()) {
+            throw Failure{in.name() + ": " + what + " input larger than " +
+                          std::to_string(limit >> 10) + " KiB"};
+        }
+        all.append(d, n);
+        return true;
+    });
+    return all;
+}
+
+// `text` in lines of `width` characters (0: one line without a line feed), as the streaming
+// encoder writes them.
+std::string Wrapped(const std::string& text, std::size_t width) {
+    if (width == 0 || text.empty()) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / width + 1);
+    for (std::size_t i = 0; i < text.size(); i += width) {
+        out.append(text, i, width);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+[[noreturn]] void RejectText(const InputFile& in, Encoding encoding, std::uint64_t offset,
+                             const std::string& reason) {
+    throw Failure{in.name() + ": invalid " + EncodingName(encoding) + " input at offset " +
+                  std::to_string(offset) + ": " + reason};
+}
+
+// Base58: the whole input at once. Decoding skips line feeds (with -i every byte outside the
+// alphabet); --strict accepts only the layout the encoder writes with the same width.
+int RunWholeText(const Args& args, InputFile& in, Encoding encoding, std::size_t width) {
+    const std::string input = ReadWhole(in, kBase58MaxInput, EncodingName(encoding));
+    if (!args.Has("decode")) {
+        Output::Write(Wrapped(EncodeToString(encoding, input), width));
+        return kExitOk;
+    }
+    const bool ignoreGarbage = args.Has("ignore-garbage");
+    std::string text;
+    std::vector<std::uint64_t> at;  // the input offset of each kept character
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto c = static_cast<unsigned char>(input[i]);
+        if (c == '\n' || (ignoreGarbage && !InAlphabet(encoding, c))) continue;
+        text.push_back(input[i]);
+        at.push_back(i);
+    }
+    if (args.Has("strict")) {
+        const std::string layout = Wrapped(text, width);
+        // The encoder's layout, or that of width 0 with one final line feed.
+        if (input != layout && !(width == 0 && input == text + "\n")) {
+            std::size_t i = 0;
+            while (i < input.size() && i < layout.size() && input[i] == layout[i]) ++i;
+            RejectText(in, encoding, i, "not the layout of --wrap=" + std::to_string(width));
+        }
+    }
+    std::string bytes;
+    const DecodeResult r = DecodeToString(encoding, text, &bytes);
+    if (!r) {
+        RejectText(in, encoding, r.offset < at.size() ? at[r.offset] : input.size(),
+                   DescribeStatus(r.status));
+    }
+    Output::Write(bytes);
+    return kExitOk;
 }
 
 int RunCodec(const Args& args, Encoding encoding) {
@@ -81,6 +167,8 @@ int RunCodec(const Args& args, Encoding encoding) {
     const auto w = args.Value("wrap");
     const std::size_t width = w ? ParseWidth(*w) : kDefaultWidth;
     InputFile in(InputOperand(args));
+    const EncodingInfo& info = *DescribeEncoding(encoding);
+    if (info.groupChars == 0) return RunWholeText(args, in, encoding, width);
 
     if (!args.Has("decode") && encoding == Encoding::Base64 && width == kDefaultWidth) {
         // The Base64 text codec writes 76-character lines itself, in one pass, which is
@@ -100,7 +188,18 @@ int RunCodec(const Args& args, Encoding encoding) {
     }
     if (!args.Has("decode")) {
         BlockStreamEncoder encoder(encoding, width);
-        StreamThrough(in, encoder);
+        std::string out;
+        std::uint64_t total = 0;
+        ForEachBlock(in, out, [&](const char* d, std::size_t n, std::string* o) {
+            encoder.Update(d, n, o);
+            total += n;
+            return true;
+        });
+        if (!encoder.Finish(&out)) {
+            RejectText(in, encoding, total - total % info.groupBytes,
+                       "length not a multiple of " + std::to_string(info.groupBytes) + " bytes");
+        }
+        Output::Write(out);
         return kExitOk;
     }
     if (tolerant) {
@@ -123,23 +222,29 @@ int RunOne(const Args& args) {
     return RunCodec(args, E);
 }
 
-struct EncodingChoice {
-    const char* option;
-    Encoding encoding;
-};
+// The library's encodings, in the order of the enumeration.
+std::vector<const EncodingInfo*> Encodings() {
+    std::vector<const EncodingInfo*> all;
+    for (int i = 0; const EncodingInfo* e = DescribeEncoding(static_cast<Encoding>(i)); ++i) {
+        all.push_back(e);
+    }
+    return all;
+}
 
-const EncodingChoice kEncodings[] = {
-    {"base64", Encoding::Base64}, {"base64url", Encoding::Base64Url},
-    {"base32", Encoding::Base32}, {"base32hex", Encoding::Base32Hex},
-    {"base16", Encoding::Base16},
-};
+// The command for each encoding, by its value; checked against the table in BlockCommands().
+using Runner = int (*)(const Args&);
+template <int... I>
+constexpr std::array<Runner, sizeof...(I)> MakeRunners(std::integer_sequence<int, I...>) {
+    return {RunOne<static_cast<Encoding>(I)>...};
+}
+constexpr auto kRunners = MakeRunners(std::make_integer_sequence<int, 16>{});
 
 int RunBasenc(const Args& args) {
     // The last encoding named wins.
-    const EncodingChoice* chosen = nullptr;
+    const EncodingInfo* chosen = nullptr;
     for (const std::string& name : args.order) {
-        for (const EncodingChoice& e : kEncodings) {
-            if (name == e.option) chosen = &e;
+        for (const EncodingInfo* e : Encodings()) {
+            if (name == e->name) chosen = e;
         }
     }
     if (chosen == nullptr) throw UsageError{"missing encoding type"};
@@ -155,8 +260,36 @@ std::vector<OptionSpec> CodecOptions(bool tolerant) {
     return options;
 }
 
-// The part of the help that every codec shares. `what` names the encoding in a sentence,
-// `padded` says whether its text is padded with "=".
+std::string Count(unsigned n, const char* one, const char* many) {
+    return n == 1 ? std::string("a ") + one : std::to_string(n) + " " + many;
+}
+
+// What the text of `e` looks like, from its description, in a sentence or two.
+std::string ShapeText(const EncodingInfo& e) {
+    if (e.groupChars == 0) {
+        return "The bytes are one big-endian number written in base 58, each leading\n"
+               "zero byte as a \"1\"; the input is read whole (at most " +
+               std::to_string(kBase58MaxInput >> 10) +
+               " KiB), and the time\ngrows with the square of its length.";
+    }
+    std::string s = Count(e.groupBytes, "byte", "bytes") + " make " + std::to_string(e.groupChars) +
+                    " characters";
+    if (e.padded) {
+        s += "; the text is padded with \"=\".";
+    } else if (e.wholeGroups) {
+        s += ", with no padding; the input is\na whole number of groups (encoding: of " +
+             std::to_string(e.groupBytes) + " bytes, decoding: of " + std::to_string(e.groupChars) +
+             " characters).";
+    } else {
+        s += ", with no padding.";
+    }
+    if (e.caseless) s += "\nDecoding also accepts lower case.";
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// The part of the help that every codec shares. `padded` says whether the text (or one of
+// basenc's) is padded with "=".
 std::string CodecHelp(const std::string& usage, const std::string& intro, bool padded,
                       bool tolerant) {
     std::string s =
@@ -170,7 +303,7 @@ std::string CodecHelp(const std::string& usage, const std::string& intro, bool p
         "      --strict          when decoding, accept only what encoding with the same\n"
         "                        --wrap writes: lines of exactly COLS characters, the\n"
         "                        last one shorter or as long, at most one final line\n"
-        "                        feed\n";
+        "                        feed, and no stray bits in the last character\n";
     if (tolerant) {
         s += "      --tolerant        when decoding, never fail: decode as the library's\n"
              "                        Base64::Decode does (characters outside the alphabet\n"
@@ -184,8 +317,9 @@ std::string CodecHelp(const std::string& usage, const std::string& intro, bool p
          "\n"
          "Decoding skips line feeds anywhere";
     s += padded ? ", reads texts written one after the other (a\n"
-                  "group padded with \"=\" may be followed by more) and a last group without its\n"
-                  "padding, and rejects anything else: it"
+                  "group padded with \"=\" may be followed by more), a last group without its\n"
+                  "padding and a last character whose unused bits are not zero (as if they\n"
+                  "were), and rejects anything else: it"
                 : " and rejects anything else: it\n";
     s += padded ? " writes the bytes of the whole groups\nbefore the first fault, reports\n"
                 : "writes the bytes of the whole groups before the first fault, reports\n";
@@ -195,14 +329,37 @@ std::string CodecHelp(const std::string& usage, const std::string& intro, bool p
     return s;
 }
 
-std::string OneCodecHelp(const std::string& name, const std::string& what,
-                         const std::string& padding, bool tolerant) {
-    return CodecHelp("Usage: textkit " + name + " [OPTION]... [FILE]\n",
-                     what +
-                         " encode or decode FILE, or standard input when FILE\n"
-                         "is absent or \"-\", to standard output. " +
-                         padding + "\n",
-                     padding.find("no padding") == std::string::npos, tolerant);
+// The one-line summary of the command of `e`, kept for the life of the program.
+const char* Summary(const EncodingInfo& e) {
+    static std::deque<std::string> kept;
+    return kept.emplace_back(std::string(e.title) + " encode or decode (" + e.standard + ")")
+        .c_str();
+}
+
+std::string OneCodecHelp(const EncodingInfo& e, bool tolerant) {
+    return CodecHelp(std::string("Usage: textkit ") + e.name + " [OPTION]... [FILE]\n",
+                     std::string(e.title) + " (" + e.standard +
+                         "): encode or decode FILE, or standard input\nwhen FILE is absent or "
+                         "\"-\", to standard output. " +
+                         ShapeText(e) + "\n",
+                     e.padded, tolerant);
+}
+
+std::string BasencHelp() {
+    std::string list;
+    std::string padded;
+    for (const EncodingInfo* e : Encodings()) {
+        std::string option = std::string("      --") + e->name;
+        option.resize(24, ' ');
+        list += option + "as \"textkit " + e->name + "\": " + e->title + "\n";
+        if (e->padded) padded += padded.empty() ? e->name : std::string(", ") + e->name;
+    }
+    return CodecHelp(
+        "Usage: textkit basenc ENCODING [OPTION]... [FILE]\n",
+        "Encode FILE (standard input when FILE is absent or \"-\"), or decode it, with\n"
+        "ENCODING, one of:\n" +
+            list + "The last one given counts. Of these " + padded + " pad with \"=\".\n",
+        !padded.empty(), false);
 }
 
 }  // namespace
@@ -211,43 +368,18 @@ const char* Base64KernelName() { return Base64::KernelName(); }
 
 std::vector<Command> BlockCommands() {
     std::vector<OptionSpec> basencOptions = CodecOptions(false);
-    for (const EncodingChoice& e : kEncodings) basencOptions.push_back({'\0', e.option, false});
-    return {
-        {"base64", "Base64 encode or decode (RFC 4648 section 4)",
-         OneCodecHelp("base64", "Base64 (RFC 4648 section 4)", "The text is padded with \"=\".",
-                      true),
-         CodecOptions(true), RunOne<Encoding::Base64>},
-        {"base64url", "Base64url encode or decode (RFC 4648 section 5)",
-         OneCodecHelp("base64url", "Base64url (RFC 4648 section 5)",
-                      "The text is padded with \"=\".", false),
-         CodecOptions(false), RunOne<Encoding::Base64Url>},
-        {"base32", "Base32 encode or decode (RFC 4648 section 6)",
-         OneCodecHelp("base32", "Base32 (RFC 4648 section 6)", "The text is padded with \"=\".",
-                      false),
-         CodecOptions(false), RunOne<Encoding::Base32>},
-        {"base32hex", "Base32hex encode or decode (RFC 4648 section 7)",
-         OneCodecHelp("base32hex", "Base32hex (RFC 4648 section 7)",
-                      "The text is padded with \"=\".", false),
-         CodecOptions(false), RunOne<Encoding::Base32Hex>},
-        {"base16", "Base16 encode or decode (RFC 4648 section 8)",
-         OneCodecHelp("base16", "Base16 (RFC 4648 section 8)",
-                      "The text is two upper-case\nhexadecimal digits a byte, with no padding; "
-                      "decoding also accepts lower case.",
-                      false),
-         CodecOptions(false), RunOne<Encoding::Base16>},
-        {"basenc", "encode or decode with the encoding an option names",
-         CodecHelp("Usage: textkit basenc ENCODING [OPTION]... [FILE]\n",
-                   "Encode FILE (standard input when FILE is absent or \"-\"), or decode it, with\n"
-                   "ENCODING, one of:\n"
-                   "      --base64          as \"textkit base64\"\n"
-                   "      --base64url       as \"textkit base64url\"\n"
-                   "      --base32          as \"textkit base32\"\n"
-                   "      --base32hex       as \"textkit base32hex\"\n"
-                   "      --base16          as \"textkit base16\"\n"
-                   "The last one given counts. Base16 has no padding; the others pad with \"=\".\n",
-                   true, false),
-         basencOptions, RunBasenc},
-    };
+    std::vector<Command> commands;
+    for (const EncodingInfo* e : Encodings()) {
+        const auto i = static_cast<std::size_t>(e->encoding);
+        if (i >= kRunners.size()) throw std::logic_error("more encodings than kRunners holds");
+        basencOptions.push_back({'\0', e->name, false});
+        const bool tolerant = e->encoding == Encoding::Base64;
+        commands.push_back({e->name, Summary(*e), OneCodecHelp(*e, tolerant),
+                            CodecOptions(tolerant), kRunners[i]});
+    }
+    commands.push_back({"basenc", "encode or decode with the encoding an option names",
+                        BasencHelp(), basencOptions, RunBasenc});
+    return commands;
 }
 
 }  // namespace textkit::tool

@@ -7,11 +7,18 @@
 
 namespace textkit::tool {
 
-// Characters per group and the bytes a whole group stands for, from the public lengths: one
-// byte, padded, fills one group.
-std::size_t GroupChars(Encoding e) { return EncodedLength(e, 1, true); }
+std::size_t GroupChars(Encoding e) { return DescribeEncoding(e)->groupChars; }
 
-std::size_t GroupBytes(Encoding e) { return MaxDecodedLength(e, GroupChars(e)); }
+std::size_t GroupBytes(Encoding e) { return DescribeEncoding(e)->groupBytes; }
+
+bool InAlphabet(Encoding e, unsigned char c) {
+    const EncodingInfo& info = *DescribeEncoding(e);
+    if (c == 0) return false;
+    if (std::strchr(info.alphabet, c) != nullptr) return true;
+    if (!info.caseless) return false;
+    const unsigned char other = c >= 'a' && c <= 'z' ? c - 32 : c >= 'A' && c <= 'Z' ? c + 32 : c;
+    return other != c && std::strchr(info.alphabet, other) != nullptr;
+}
 
 namespace {
 
@@ -40,7 +47,12 @@ DecodeResult DecodeAppend(Encoding encoding, const char* text, std::size_t size,
 // ---- Encoder --------------------------------------------------------------------------------
 
 BlockStreamEncoder::BlockStreamEncoder(Encoding encoding, std::size_t width)
-    : encoding_(encoding), width_(width), groupBytes_(GroupBytes(encoding)) {}
+    : encoding_(encoding),
+      width_(width),
+      // Where only whole groups may be encoded, the input goes in units of kWholeGroupUnit
+      // bytes, so that a length that is not a multiple leaves all of its last unit unwritten.
+      groupBytes_(DescribeEncoding(encoding)->wholeGroups ? kWholeGroupUnit
+                                                          : GroupBytes(encoding)) {}
 
 void BlockStreamEncoder::Emit(const char* text, std::size_t size, std::string* out) {
     if (size == 0) return;
@@ -117,12 +129,16 @@ void BlockStreamEncoder::Update(const char* data, std::size_t size, std::string*
     carry_.assign(data + whole, size - whole);
 }
 
-void BlockStreamEncoder::Finish(std::string* out) {
+bool BlockStreamEncoder::Finish(std::string* out) {
+    if (DescribeEncoding(encoding_)->wholeGroups && carry_.size() % GroupBytes(encoding_) != 0) {
+        return false;
+    }
     EncodeGroups(carry_.data(), carry_.size(), out);
     carry_.clear();
     if (wroteAny_ && width_ > 0 && column_ > 0) out->push_back('\n');
     column_ = 0;
     wroteAny_ = false;
+    return true;
 }
 
 // ---- Decoder of the exact layout ------------------------------------------------------------
@@ -194,6 +210,12 @@ bool BlockStreamDecoder::DecodeHeld(bool final, std::string* out) {
     }
     if (size == 0) return true;
     const std::size_t old = out->size();
+    if (final && DescribeEncoding(encoding_)->wholeGroups && size % groupChars_ != 0) {
+        // Only whole groups: the last characters are a fault once those before them decode.
+        const std::size_t whole = size / groupChars_ * groupChars_;
+        const DecodeResult w = DecodeAppend(encoding_, held_.data(), whole, Padding::Required, out);
+        return Reject(w ? DecodeStatus::BadLength : w.status, heldOffset_ + (w ? size : w.offset));
+    }
     const DecodeResult r = DecodeAppend(encoding_, held_.data(), size, Padding::Required, out);
     if (!r) return Reject(r.status, heldOffset_ + r.offset);
     if (!final && held_[size - 1] == '=') {
@@ -229,7 +251,7 @@ bool BlockStreamDecoder::RejectAtLayoutFault(std::string* out) {
         // to see whether what it holds so far can start one.
         std::string group = held_.substr(whole);
         const bool padded = group.find('=') != std::string::npos;
-        group.resize(groupChars_, padded ? '=' : 'A');
+        group.resize(groupChars_, padded ? '=' : DescribeEncoding(encoding_)->alphabet[0]);
         const DecodeResult g = Validate(encoding_, group.data(), group.size(), Padding::Required);
         if (!g && g.offset < tail) return Reject(g.status, heldOffset_ + whole + g.offset);
     }
@@ -256,13 +278,8 @@ FreeformStreamDecoder::FreeformStreamDecoder(Encoding encoding, bool ignoreGarba
         keep_['\n'] = false;
         return;
     }
-    // A byte is in the alphabet when a group made of it and "A"s is valid.
-    for (int c = 0; c < 256; ++c) {
-        std::string group(groupChars_, 'A');
-        group[0] = static_cast<char>(c);
-        keep_[c] = static_cast<bool>(Validate(encoding, group.data(), group.size()));
-    }
-    keep_['='] = encoding != Encoding::Base16;
+    for (int c = 0; c < 256; ++c) keep_[c] = InAlphabet(encoding, static_cast<unsigned char>(c));
+    if (DescribeEncoding(encoding)->padded) keep_['='] = true;
 }
 
 // Appends the bytes of data[0, size) that are text to text_; returns their number.
@@ -340,6 +357,13 @@ bool FreeformStreamDecoder::DecodeGroups(std::size_t size, bool final, std::stri
         DecodeResult r =
             DecodeAppend(encoding_, text, n, final ? Padding::Optional : Padding::Required, out);
         if (r) return true;
+        // Read a character with stray bits as the encoder would have written it, with them
+        // cleared.
+        if (r.status == DecodeStatus::NonZeroPadBits &&
+            ClearPadBits(text_.data() + pos + r.offset, r.offset % groupChars_ + 1)) {
+            out->resize(out->size() - r.written);
+            continue;
+        }
         // A padded group followed by more text starts a new text.
         if (r.status == DecodeStatus::BadPadding && r.offset > 0 && r.offset < n &&
             r.offset % groupChars_ == 0 && text[r.offset - 1] == '=') {
@@ -378,6 +402,30 @@ bool FreeformStreamDecoder::Update(const char* data, std::size_t size, std::stri
     return true;
 }
 
-bool FreeformStreamDecoder::Finish(std::string* out) { return DecodeGroups(textSize_, true, out); }
+bool FreeformStreamDecoder::ClearPadBits(char* c, std::size_t dataChars) const {
+    const char* alphabet = DescribeEncoding(encoding_)->alphabet;
+    const std::size_t radix = std::strlen(alphabet);
+    if ((radix & (radix - 1)) != 0) return false;  // no bits to clear
+    unsigned bits = 0;
+    while ((std::size_t{1} << bits) < radix) ++bits;
+    const unsigned spare = static_cast<unsigned>(dataChars * bits % 8);
+    const char* at = std::strchr(alphabet, *c);
+    if (at == nullptr || spare == 0) return false;
+    *c = alphabet[static_cast<std::size_t>(at - alphabet) & ~((std::size_t{1} << spare) - 1)];
+    return true;
+}
+
+bool FreeformStreamDecoder::Finish(std::string* out) {
+    const std::size_t whole = textSize_ / groupChars_ * groupChars_;
+    if (DescribeEncoding(encoding_)->wholeGroups && whole < textSize_) {
+        // Only whole groups: the last characters are a fault once those before them decode.
+        if (!DecodeGroups(whole, true, out)) return false;
+        error_.status = DecodeStatus::BadLength;
+        error_.reason = DescribeStatus(DecodeStatus::BadLength);
+        error_.offset = InputOffset(textSize_);
+        return false;
+    }
+    return DecodeGroups(textSize_, true, out);
+}
 
 }  // namespace textkit::tool

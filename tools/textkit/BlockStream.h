@@ -9,8 +9,10 @@
 //    `width` characters, a last line of 1 to `width`, one line feed between lines and at most
 //    one after the last (width 0: one line, optionally ended by one line feed).
 //  - FreeformStreamDecoder accepts line feeds anywhere, texts written one after the other
-//    (a padded group may be followed by more groups), and a last group without its padding;
-//    with `ignoreGarbage` it also skips every byte outside the alphabet and "=".
+//    (a padded group may be followed by more groups), a last group without its padding, and
+//    a last character with unused bits set (read as if they were zero); with `ignoreGarbage`
+//    it also skips every byte outside the alphabet and "=".
+// Where an encoding takes whole groups only (Z85), both reject a short last group.
 // Both reject everything else with the offset, in the input, of the first character after
 // which the input can no longer be the start of an accepted text, and both write the bytes of
 // the whole groups before the fault first.
@@ -26,9 +28,18 @@
 
 namespace textkit::tool {
 
-// Characters per group and the bytes a whole, unpadded group stands for.
+// Characters per group and the bytes a whole, unpadded group stands for (DescribeEncoding's).
+// The decoders below need groups: Base58 has none, and is not for them.
 std::size_t GroupChars(Encoding encoding);
 std::size_t GroupBytes(Encoding encoding);
+
+// Whether c is a character of the encoding's alphabet (either case where it is caseless).
+bool InAlphabet(Encoding encoding, unsigned char c);
+
+// Where an encoding takes whole groups only (DescribeEncoding's wholeGroups: Z85), the encoder
+// takes its input in units of this many bytes, as the usual basenc does: an input whose
+// length is not a multiple of the group leaves its last unit unwritten and fails.
+constexpr std::size_t kWholeGroupUnit = 30720;
 
 class BlockStreamEncoder {
   public:
@@ -37,8 +48,9 @@ class BlockStreamEncoder {
     // Appends the text of data[0, size) that is complete so far to *out.
     void Update(const char* data, std::size_t size, std::string* out);
 
-    // Appends the rest, padded, and the final line feed.
-    void Finish(std::string* out);
+    // Appends the rest, padded, and the final line feed. Returns false, appending nothing,
+    // when the encoding takes whole groups only and the input is not a whole number of them.
+    bool Finish(std::string* out);
 
   private:
     void Emit(const char* text, std::size_t size, std::string* out);
@@ -113,6 +125,9 @@ class FreeformStreamDecoder {
     std::size_t Filter(const char* data, std::size_t size);
     bool DecodeGroups(std::size_t size, bool final, std::string* out);
     std::uint64_t InputOffset(std::size_t textOffset) const;
+    // Clears the unused bits of *c, the last of `dataChars` data characters of a group; false
+    // when there are none to clear.
+    bool ClearPadBits(char* c, std::size_t dataChars) const;
 
     Encoding encoding_;
     bool ignoreGarbage_;
