@@ -147,7 +147,8 @@ BlockStreamDecoder::BlockStreamDecoder(Encoding encoding, std::size_t width)
     : encoding_(encoding),
       width_(width),
       groupChars_(GroupChars(encoding)),
-      groupBytes_(GroupBytes(encoding)) {}
+      groupBytes_(GroupBytes(encoding)),
+      padded_(DescribeEncoding(encoding)->padded) {}
 
 void BlockStreamDecoder::Unwrap(const char* data, std::size_t size) {
     std::size_t i = 0;
@@ -218,7 +219,7 @@ bool BlockStreamDecoder::DecodeHeld(bool final, std::string* out) {
     }
     const DecodeResult r = DecodeAppend(encoding_, held_.data(), size, Padding::Required, out);
     if (!r) return Reject(r.status, heldOffset_ + r.offset);
-    if (!final && held_[size - 1] == '=') {
+    if (!final && padded_ && held_[size - 1] == '=') {
         // A padded group with more text after it. Decode that group with what follows to
         // learn the fault as the whole text shows it.
         const std::size_t groupStart = size - groupChars_;
@@ -244,13 +245,13 @@ bool BlockStreamDecoder::RejectAtLayoutFault(std::string* out) {
     if (!r) return Reject(r.status, heldOffset_ + r.offset);
     const std::size_t tail = held_.size() - whole;
     if (tail > 0) {
-        if (whole > 0 && held_[whole - 1] == '=') {
+        if (whole > 0 && padded_ && held_[whole - 1] == '=') {
             return Reject(DecodeStatus::BadPadding, heldOffset_ + whole);
         }
         // Complete the last group as a valid text would (with "=" once padding has begun)
         // to see whether what it holds so far can start one.
         std::string group = held_.substr(whole);
-        const bool padded = group.find('=') != std::string::npos;
+        const bool padded = padded_ && group.find('=') != std::string::npos;
         group.resize(groupChars_, padded ? '=' : DescribeEncoding(encoding_)->alphabet[0]);
         const DecodeResult g = Validate(encoding_, group.data(), group.size(), Padding::Required);
         if (!g && g.offset < tail) return Reject(g.status, heldOffset_ + whole + g.offset);

@@ -98,6 +98,7 @@ class BlockStreamDecoder {
     std::size_t width_;
     std::size_t groupChars_;
     std::size_t groupBytes_;
+    bool padded_;                    // "=" is padding, not a character of the alphabet
     std::string held_;               // text not yet decoded: the last group is always kept
                                      // until Finish
     std::uint64_t heldOffset_ = 0;   // offset of held_[0] in the text without line breaks

@@ -138,6 +138,12 @@ struct Sse41Ops {
     static Vec MulLo16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
     static Vec MaddUbs16(Vec u8, Vec s8) { return _mm_maddubs_epi16(u8, s8); }
     static Vec Madd16(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+    // Z85: MulU32 multiplies the low 32 bits of each 64-bit element into a 64-bit product.
+    static Vec MulU32(Vec a, Vec b) { return _mm_mul_epu32(a, b); }
+    static Vec Add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
+    static Vec Add32(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+    static Vec Sub32(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
+    static Vec MulLo32(Vec a, Vec b) { return _mm_mullo_epi32(a, b); }
 
     static Vec Broadcast16(const void* p) { return Loadu(p); }
     static Vec LanesFromHalves(Vec v) { return v; }
@@ -240,6 +246,12 @@ struct Avx2Ops {
     static Vec MulLo16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
     static Vec MaddUbs16(Vec u8, Vec s8) { return _mm256_maddubs_epi16(u8, s8); }
     static Vec Madd16(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+    // Z85: MulU32 multiplies the low 32 bits of each 64-bit element into a 64-bit product.
+    static Vec MulU32(Vec a, Vec b) { return _mm256_mul_epu32(a, b); }
+    static Vec Add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
+    static Vec Add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+    static Vec Sub32(Vec a, Vec b) { return _mm256_sub_epi32(a, b); }
+    static Vec MulLo32(Vec a, Vec b) { return _mm256_mullo_epi32(a, b); }
 
     static Vec Broadcast16(const void* p) {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
@@ -359,6 +371,12 @@ struct Avx512Ops {
     static Vec MulLo16(Vec a, Vec b) { return _mm512_mullo_epi16(a, b); }
     static Vec MaddUbs16(Vec u8, Vec s8) { return _mm512_maddubs_epi16(u8, s8); }
     static Vec Madd16(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
+    // Z85: MulU32 multiplies the low 32 bits of each 64-bit element into a 64-bit product.
+    static Vec MulU32(Vec a, Vec b) { return _mm512_mul_epu32(a, b); }
+    static Vec Add64(Vec a, Vec b) { return _mm512_add_epi64(a, b); }
+    static Vec Add32(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
+    static Vec Sub32(Vec a, Vec b) { return _mm512_sub_epi32(a, b); }
+    static Vec MulLo32(Vec a, Vec b) { return _mm512_mullo_epi32(a, b); }
 
     static Vec Broadcast16(const void* p) {
         return Repeat16(_mm_loadu_si128(static_cast<const __m128i*>(p)));

@@ -60,6 +60,9 @@ struct RadixAlphabet {
     // Base2: the eight characters of every byte, in the alphabet's bit order (null for the
     // others).
     const char (*octets)[8];
+    // Z85: the characters by value, then zeros up to 128 bytes, for 128-entry vector lookups
+    // (null for the others).
+    const std::uint8_t* chars128;
     // Base64: the value of each byte at place k of a group, shifted into its bits of the
     // group's 24 (18 - 6k), or kBase64InvalidBit (null for the others).
     const std::uint32_t (*shifted)[256];

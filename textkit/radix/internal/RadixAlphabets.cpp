@@ -152,9 +152,20 @@ constexpr PairTable<N> MakeDigitPairs(const char* chars, unsigned radix) {
     return t;
 }
 
+struct Table128 {
+    std::uint8_t bytes[128];
+};
+
+constexpr Table128 MakeTable128(const char* chars, unsigned radix) {
+    Table128 t{};
+    for (unsigned v = 0; v < radix; ++v) t.bytes[v] = static_cast<std::uint8_t>(chars[v]);
+    return t;
+}
+
 constexpr OctetTable kMsbfOctets = MakeOctets(false);
 constexpr OctetTable kLsbfOctets = MakeOctets(true);
 constexpr PairTable<85 * 85> kZ85Pairs = MakeDigitPairs<85 * 85>(kZ85Chars, 85);
+constexpr Table128 kZ85Chars128 = MakeTable128(kZ85Chars, 85);
 
 constexpr PairTable<4096> kBase64Pairs = MakePairs<4096>(kBase64Chars, 6);
 constexpr PairTable<4096> kBase64UrlPairs = MakePairs<4096>(kBase64UrlChars, 6);
@@ -165,6 +176,12 @@ constexpr RadixAlphabet WithTables(RadixAlphabet a, const char (*pairs)[2],
                                    const std::uint32_t (*shifted)[256] = nullptr) {
     a.pairs = pairs;
     a.shifted = shifted;
+    return a;
+}
+
+constexpr RadixAlphabet MakeZ85() {
+    RadixAlphabet a = WithTables(MakeAlphabet(kZ85Chars, 0, false, 85), kZ85Pairs.pairs);
+    a.chars128 = kZ85Chars128.bytes;
     return a;
 }
 
@@ -185,8 +202,7 @@ constexpr RadixAlphabet kHexAlphabet =
     WithTables(MakeAlphabet(kHexChars, 4, true), kHexPairs.pairs);
 constexpr RadixAlphabet kBase2MsbfAlphabet = MakeBase2(false, kMsbfOctets.octets);
 constexpr RadixAlphabet kBase2LsbfAlphabet = MakeBase2(true, kLsbfOctets.octets);
-constexpr RadixAlphabet kZ85Alphabet =
-    WithTables(MakeAlphabet(kZ85Chars, 0, false, 85), kZ85Pairs.pairs);
+constexpr RadixAlphabet kZ85Alphabet = MakeZ85();
 constexpr RadixAlphabet kBase58Alphabet = MakeAlphabet(kBase58Chars, 0, false, 58);
 
 }  // namespace textkit::internal
