@@ -101,12 +101,15 @@ std::vector<Job> Jobs() {
          0},
         {"kv_zero", "kv", "", zero, "", 1},  // one piece over the limit
     };
-    for (const std::string codec :
-         {"base64", "base64url", "base32", "base32hex", "base16", "basenc --base32"}) {
+    for (const std::string codec : {"base64", "base64url", "base32", "base32hex", "base16",
+                                    "basenc --base32", "base2msbf", "base2lsbf", "z85"}) {
         const std::string name = codec == "basenc --base32" ? "basenc" : codec;
         jobs.push_back({name, codec, "", random, "", 0});
         jobs.push_back({name + "_decode", codec + " -d", "", random, codec, 0});
     }
+    // Base58 holds its input whole, up to a limit that these inputs pass: it fails at once.
+    jobs.push_back({"base58", "base58", "", random, "", 1});
+    jobs.push_back({"base58_decode", "base58 -d", "", Units({"2NEpo7TZRRrLZSi2U\n"}, 37), "", 1});
     jobs.push_back({"base64_w0", "base64 -w 0", "", random, "", 0});
     jobs.push_back({"base64_zero", "base64", "", zero, "", 0});
     jobs.push_back({"base64_decode_strict", "base64 -d --strict", "", random, "base64", 0});

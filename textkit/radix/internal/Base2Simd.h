@@ -26,15 +26,15 @@ template <typename Ops, bool kLsbFirst>
 std::size_t Base2EncodeSimdT(const unsigned char* in, std::size_t n, char* out) {
     using Vec = typename Ops::Vec;
     constexpr std::size_t K = Ops::kBytes;
-    const Vec bits = kLsbFirst ? Ops::Repeat16(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
-                                                             8, 16, 32, 64, -128))
-                               : Ops::Repeat16(_mm_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64,
-                                                             32, 16, 8, 4, 2, 1));
+    const Vec bits =
+        kLsbFirst
+            ? Ops::Repeat16(SetLane8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128))
+            : Ops::Repeat16(SetLane8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1));
     const Vec zero = Ops::Set1('0');
     Vec picks[8];
     for (int j = 0; j < 8; ++j) {
         const auto a = static_cast<char>(2 * j), b = static_cast<char>(2 * j + 1);
-        picks[j] = Ops::Repeat16(_mm_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b));
+        picks[j] = Ops::Repeat16(SetLane8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b));
     }
     std::size_t i = 0;
     // Reads in[i, i + K). Lane k's bytes are in[i + 16k, i + 16k + 16); pick j makes the
@@ -64,7 +64,7 @@ std::size_t Base2DecodeSimdT(const char* in, std::size_t n, unsigned char* out) 
     const Vec zero = Ops::Set1('0');
     const Vec one = Ops::Set1(1);
     const Vec reverse =
-        Ops::Repeat16(_mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+        Ops::Repeat16(SetLane8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
     std::size_t i = 0;
     // Reads in[i, i + K), writes out[i / 8, i / 8 + K / 8).
     for (; i + K <= n; i += K) {

@@ -33,19 +33,19 @@ std::size_t Z85DecodeSimd(const char* in, std::size_t n, unsigned char* out,
     using Vec = typename Ops::Vec;
     constexpr std::size_t kLanes = Ops::kBytes / 16;
     // Group g's characters to bytes 8g to 8g + 4; the other three bytes are zero.
-    const Vec spread = Ops::Repeat16(
-        _mm_setr_epi8(0, 1, 2, 3, 4, -128, -128, -128, 5, 6, 7, 8, 9, -128, -128, -128));
+    const Vec spread =
+        Ops::Repeat16(SetLane8(0, 1, 2, 3, 4, -128, -128, -128, 5, 6, 7, 8, 9, -128, -128, -128));
     const Vec used =
-        Ops::Repeat16(_mm_setr_epi8(-1, -1, -1, -1, -1, 0, 0, 0, -1, -1, -1, -1, -1, 0, 0, 0));
+        Ops::Repeat16(SetLane8(-1, -1, -1, -1, -1, 0, 0, 0, -1, -1, -1, -1, -1, 0, 0, 0));
     const Vec pairWeights =
-        Ops::Repeat16(_mm_setr_epi8(85, 1, 85, 1, 1, 0, 0, 0, 85, 1, 85, 1, 1, 0, 0, 0));
-    const Vec quadWeights = Ops::Repeat16(_mm_setr_epi16(7225, 1, 1, 0, 7225, 1, 1, 0));
+        Ops::Repeat16(SetLane8(85, 1, 85, 1, 1, 0, 0, 0, 85, 1, 85, 1, 1, 0, 0, 0));
+    const Vec quadWeights = Ops::Repeat16(SetLane16(7225, 1, 1, 0, 7225, 1, 1, 0));
     const Vec invalid = Ops::Set1(static_cast<char>(kRadixInvalid));
     const Vec eightyFive = Ops::Set1x32(85);
     // The low 32 bits of each 64-bit value, most significant byte first, to the lane's
     // first eight bytes.
     const Vec order =
-        Ops::Repeat16(_mm_setr_epi8(3, 2, 1, 0, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1, -1, -1));
+        Ops::Repeat16(SetLane8(3, 2, 1, 0, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1, -1, -1));
     std::size_t i = 0;
     std::size_t o = 0;
     // Lane k reads in[i + 10k, i + 10k + 16): all reads are in[i, i + 10 * kLanes + 6). Writes
@@ -68,7 +68,8 @@ template <typename Ops>
 typename Ops::Vec Z85Div85(typename Ops::Vec v) {
     using Vec = typename Ops::Vec;
     const Vec magic = Ops::Set1x32(static_cast<std::int32_t>(3233857729u));  // ceil(2^38 / 85)
-    const Vec high = Ops::Repeat16(_mm_setr_epi32(0, -1, 0, -1));
+    const Vec high =
+        Ops::Repeat16(SetLane8(0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1));
     const Vec even = Ops::template Srli64<38>(Ops::MulU32(v, magic));
     const Vec odd = Ops::template Srli64<6>(Ops::MulU32(Ops::template Srli64<32>(v), magic));
     return Ops::Or(even, Ops::And(odd, high));
@@ -80,14 +81,12 @@ std::size_t Z85EncodeSimd(const unsigned char* in, std::size_t n, char* out,
     using Vec = typename Ops::Vec;
     constexpr std::size_t kLanes = Ops::kBytes / 16;
     // Three groups as big-endian numbers in the first three 32-bit elements, the fourth zero.
-    const Vec load =
-        Ops::Repeat16(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, -1, -1, -1, -1));
+    const Vec load = Ops::Repeat16(SetLane8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, -1, -1, -1, -1));
     // The fifth digits (the low byte of each element) to bytes 12 to 14.
     const Vec fifth =
-        Ops::Repeat16(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, -1));
+        Ops::Repeat16(SetLane8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, -1));
     // Group g's digits: bytes 4g to 4g + 3, then 12 + g.
-    const Vec order =
-        Ops::Repeat16(_mm_setr_epi8(0, 1, 2, 3, 12, 4, 5, 6, 7, 13, 8, 9, 10, 11, 14, -1));
+    const Vec order = Ops::Repeat16(SetLane8(0, 1, 2, 3, 12, 4, 5, 6, 7, 13, 8, 9, 10, 11, 14, -1));
     const Vec eightyFive = Ops::Set1x32(85);
     std::size_t i = 0;
     std::size_t o = 0;
