@@ -2,6 +2,7 @@
 // for the code points that need context.
 #include "textkit/unicode/internal/LowerFast.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -97,8 +98,10 @@ inline StretchEnd MapStretch(TableView t, const unsigned char* s, std::size_t n,
 // difference between a space and the end).
 constexpr std::size_t kTailBytes = 160;
 
-// The block kernel runs in steps of this many bytes between tries of the narrower kernels.
+// The block kernel runs in steps of this many bytes between tries of the narrower kernels, and
+// of up to kMaxMixedStep while those get nowhere.
 constexpr std::size_t kMixedStep = 512;
+constexpr std::size_t kMaxMixedStep = 16384;
 
 // Runs the kernels on s[0, m) into dst; returns the bytes done, a code point boundary. Where the
 // locale's ASCII is the root locale's, the narrower kernels (ASCII, two-byte, CJK), the
@@ -109,9 +112,10 @@ std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table,
                        char* dst) {
     const auto* src = reinterpret_cast<const char*>(s);
     const bool narrow = t->ascii_rule == kLowerAsciiRoot;
-    std::size_t done = 0;
+    std::size_t done = 0, step = kMixedStep;
     while (done < m) {
         if (narrow) {
+            const std::size_t before = done;
             if (s[done] < 0x80) done += kernel.lower(src + done, m - done, dst + done);
             if (done < m && s[done] >= 0xE3 && table.wide_ok()) {
                 done += kernel.lower_wide(src + done, m - done, dst + done);
@@ -119,12 +123,13 @@ std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table,
                 done += kernel.lower_two(src + done, m - done, dst + done, table.two_byte_kernel());
             }
             if (done >= m) break;
+            step = done - before < 256 ? std::min(2 * step, kMaxMixedStep) : kMixedStep;
         }
-        const std::size_t step = narrow && m - done > kMixedStep ? kMixedStep : m - done;
-        const std::size_t d = kernel.lower_mixed(src + done, step, dst + done, t);
+        const std::size_t take = narrow && m - done > step ? step : m - done;
+        const std::size_t d = kernel.lower_mixed(src + done, take, dst + done, t);
         done += d;
         // Short of the step's end by more than the kernel leaves there: it stopped.
-        if (step != kMixedStep || d + 2 * 64 + 8 < step) break;
+        if (take == m - done + d || d + 2 * 64 + 8 < take) break;
     }
     return done;
 }

@@ -106,6 +106,10 @@ struct LowerKernelTables {
     // same index, over every lead byte that has such a range there.
     std::uint8_t three_lo[128];
     std::uint8_t three_hi[128];
+    // For each lead byte E0 + v (F0 + v), the bit of three[] (four[]) it uses, when it has a
+    // range with case mappings at all; 0 when none.
+    std::uint8_t lead3_bits[16];
+    std::uint8_t lead4_bits[16];
     // The code point table (LowerTable::index, LowerTable::entries).
     const std::uint16_t* index;
     const LowerEntry* entries;

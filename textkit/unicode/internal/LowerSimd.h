@@ -345,15 +345,16 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     const Vec a0 = Ops::Set1(static_cast<char>(0xA0)), b90 = Ops::Set1(static_cast<char>(0x90));
     const Vec e0 = Ops::Set1(static_cast<char>(0xE0)), ed = Ops::Set1(static_cast<char>(0xED));
     const Vec f0 = Ops::Set1(static_cast<char>(0xF0)), f4 = Ops::Set1(static_cast<char>(0xF4));
-    static constexpr std::uint8_t kBitOf[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                1, 2, 4, 8, 16, 32, 64, 128};
-    const Vec bit_of = Ops::Broadcast16(kBitOf);
+    const Vec low4 = Ops::Set1(0x0F);
+    const Vec lead3_bits = Ops::Broadcast16(t->lead3_bits),
+              lead4_bits = Ops::Broadcast16(t->lead4_bits);
     const unsigned rule = t->ascii_rule;
     const Vec cap_i = Ops::Set1('I'), cap_j = Ops::Set1('J');
     std::size_t i = 0;
     PairLookup<Ops> pairs;
-    Mask carry = 0;        // continuation bytes at the start of this block
-    std::size_t back = 0;  // bytes of the last block that start the sequence they continue
+    Mask carry = 0;          // continuation bytes at the start of this block
+    std::size_t back = 0;    // bytes of the last block that start the sequence they continue
+    bool spill_two = false;  // the last block ended with a two-byte lead
     Vec spill = zero, spill_lead = zero;      // the last block's mapped second bytes and leads
     std::size_t patch_at = 0, patch_len = 0;  // a mapped sequence the last block cut
     std::uint32_t patch = 0;
@@ -449,18 +450,21 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
             const Vec two =
                 Ops::Or(Ops::And(first, lead2_v), Ops::ShiftInByte(second_at_lead, spill));
             out = Ops::Blend8(out, two, Ops::Or(lead2_v, Ops::ShiftInByte(lead2_v, spill_lead)));
-        } else if (carry != 0) {
+        } else if (((carry & 1) != 0 && spill_two)) {
             out =
                 Ops::Blend8(out, Ops::ShiftInByte(zero, spill), Ops::ShiftInByte(zero, spill_lead));
         }
         // Three- and four-byte sequences in ranges with case mappings, found by their first two
-        // bytes: bit (L >> 1) & 7 of the range table's byte for L & 1 and S & 0x3F.
+        // bytes: bit (L >> 1) & 7 of the range table's byte for L & 1 and S & 0x3F, for the
+        // lead bytes L that have such ranges at all.
         Mask look = 0;
         if (l34 != 0) {
-            const Vec bit = Ops::Shuffle8(bit_of, Ops::And(Ops::template Srli16<1>(x), seven));
-            if (lead3 != 0) {
-                const Vec hit = Ops::And(Ops::Lookup128(t->three, idx), bit);
-                const Mask in_range = lead3 & ~Ops::CmpEqMask8(hit, zero);
+            const Vec nibble = Ops::And(x, low4);
+            const Vec bit3 = Ops::Shuffle8(lead3_bits, nibble);
+            const Mask has3 = lead3 & ~Ops::CmpEqMask8(bit3, zero);
+            if (has3 != 0) {
+                const Vec hit = Ops::And(Ops::Lookup128(t->three, idx), bit3);
+                const Mask in_range = has3 & ~Ops::CmpEqMask8(hit, zero);
                 if (in_range != 0) {
                     // Only the part of the range between the lowest and highest third byte
                     // that changes.
@@ -469,9 +473,11 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
                             Ops::LeU8Mask(x2, Ops::Lookup128(t->three_hi, idx));
                 }
             }
-            if (lead4 != 0) {
-                const Vec hit = Ops::And(Ops::Lookup128(t->four, idx), bit);
-                look |= lead4 & ~Ops::CmpEqMask8(hit, zero);
+            const Vec bit4 = Ops::Shuffle8(lead4_bits, nibble);
+            const Mask has4 = lead4 & ~Ops::CmpEqMask8(bit4, zero);
+            if (has4 != 0) {
+                const Vec hit = Ops::And(Ops::Lookup128(t->four, idx), bit4);
+                look |= has4 & ~Ops::CmpEqMask8(hit, zero);
             }
         }
         Ops::Storeu(dst + i, out);
@@ -509,6 +515,7 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
             carry != 0 ? 3 - (63 - static_cast<std::size_t>(__builtin_clzll(leads >> (B - 3)))) : 0;
         spill = second_at_lead;
         spill_lead = lead2_v;
+        spill_two = ((lead2 >> (B - 1)) & 1) != 0;
         i += B;
     }
     return i - back;

@@ -238,8 +238,9 @@ void LowerTable::BuildKernelTables() {
                 const std::size_t at = ((lead & 1) << 6) | second;
                 const auto bit = static_cast<std::uint8_t>(1u << ((lead >> 1) & 7));
                 const std::uint32_t three = (lead << 12) | (second << 6);
-                if (index_[three >> kBlockBits] != 0) {
+                if (index_[three >> kBlockBits] != 0 && (lead != 0 || second >= 0x20)) {
                     t->three[at] |= bit;
+                    t->lead3_bits[lead] = bit;
                     for (std::uint32_t low = 0; low < kBlockSize; ++low) {
                         if (Lookup(three | low).kind == LowerEntry::kSame) continue;
                         const auto third = static_cast<std::uint8_t>(0x80 | low);
@@ -252,8 +253,9 @@ void LowerTable::BuildKernelTables() {
                 const std::uint32_t four = ((lead & 7) << 18) | (second << 12);
                 for (std::uint32_t cp = four; lead < 8 && cp < four + 0x1000 && cp < kCodePoints;
                      cp += kBlockSize) {
-                    if (index_[cp >> kBlockBits] != 0) {
+                    if (index_[cp >> kBlockBits] != 0 && cp >= 0x10000) {
                         t->four[at] |= bit;
+                        t->lead4_bits[lead] = bit;
                         break;
                     }
                 }
