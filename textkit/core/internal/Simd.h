@@ -109,6 +109,7 @@ struct Sse41Ops {
     static Mask MoveMask8(Vec v) { return static_cast<Mask>(_mm_movemask_epi8(v)); }
     static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
     static Mask LeU8Mask(Vec a, Vec b) { return CmpEqMask8(MinU8(a, b), a); }  // a <= b unsigned
+    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }  // signed
     static bool AllZero(Vec v) { return _mm_testz_si128(v, v) != 0; }
 
     static Vec Shuffle8(Vec table, Vec idx) { return _mm_shuffle_epi8(table, idx); }
@@ -217,6 +218,7 @@ struct Avx2Ops {
     static Mask MoveMask8(Vec v) { return static_cast<Mask>(_mm256_movemask_epi8(v)); }
     static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
     static Mask LeU8Mask(Vec a, Vec b) { return CmpEqMask8(MinU8(a, b), a); }  // a <= b unsigned
+    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }  // signed
     static bool AllZero(Vec v) { return _mm256_testz_si256(v, v) != 0; }
 
     static Vec Shuffle8(Vec table, Vec idx) { return _mm256_shuffle_epi8(table, idx); }
@@ -340,6 +342,7 @@ struct Avx512Ops {
     static Mask MoveMask8(Vec v) { return _mm512_movepi8_mask(v); }
     static Mask CmpEqMask8(Vec a, Vec b) { return _mm512_cmpeq_epi8_mask(a, b); }
     static Mask LeU8Mask(Vec a, Vec b) { return _mm512_cmple_epu8_mask(a, b); }
+    static Mask CmpGtMask8(Vec a, Vec b) { return _mm512_cmpgt_epi8_mask(a, b); }
     static bool AllZero(Vec v) { return _mm512_test_epi64_mask(v, v) == 0; }
 
     static Vec Shuffle8(Vec table, Vec idx) { return _mm512_shuffle_epi8(table, idx); }
@@ -472,6 +475,7 @@ struct NeonOps {
     }
     static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
     static Mask LeU8Mask(Vec a, Vec b) { return MoveMask8(vcleq_u8(a, b)); }
+    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }  // signed
     static bool AllZero(Vec v) { return vmaxvq_u32(vreinterpretq_u32_u8(v)) == 0; }
 
     // pshufb: idx & 15, or 0 when bit 7 is set (the look-up gives 0 for any index above 15).

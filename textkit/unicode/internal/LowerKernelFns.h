@@ -110,6 +110,12 @@ struct LowerKernelTables {
     // range with case mappings at all; 0 when none.
     std::uint8_t lead3_bits[16];
     std::uint8_t lead4_bits[16];
+    // For three-byte sequences whose form differs in the third byte only: third_of[L & 0x0F]
+    // [(S & 0x3F) >> 1] is 1 + the number of the table of the pair of second bytes of S after
+    // lead byte L (0: none), whose entry ((S & 1) << 6) | (T & 0x3F) for the sequence L S T holds
+    // the form's third byte minus T, or 0x80 when the form is otherwise.
+    std::uint8_t third_of[16][32];
+    const std::uint8_t* third;  // 128 bytes a table
     // The code point table (LowerTable::index, LowerTable::entries).
     const std::uint16_t* index;
     const LowerEntry* entries;

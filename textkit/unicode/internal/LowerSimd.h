@@ -50,7 +50,7 @@ typename Ops::Mask InRange(typename Ops::Vec x, unsigned char lo, unsigned char 
 // Bytes 80..BF: as signed values, below -64.
 template <class Ops>
 typename Ops::Mask ContinuationBytes(const LowerConstants<Ops>& k, typename Ops::Vec x) {
-    return Ops::MoveMask8(Ops::CmpGt8(k.below_c0, x));
+    return Ops::CmpGtMask8(k.below_c0, x);
 }
 
 template <class Ops>
@@ -197,14 +197,14 @@ inline int CasedBefore(const unsigned char* s, std::size_t at, const LowerTwoTab
 
 // The two-byte tables' entries (second byte of the form, and meta) for the two-byte sequences
 // of a block: each lead byte L with its continuation byte C indexes the tables of L's pair of
-// lead bytes at `idx`. The two pairs last seen are looked up first, together (text in one
-// script keeps to one or two pairs, and these look-ups wait for no byte of the block), then one
-// look-up per further pair present.
+// lead bytes at `idx`. The pairs last seen are looked up first (text in one script keeps to one
+// to three pairs, and these look-ups wait for no byte of the block), then one look-up per
+// further pair present.
 template <class Ops>
 struct PairLookup {
     using Vec = typename Ops::Vec;
     using Mask = typename Ops::Mask;
-    std::size_t g0 = 0, g1 = 1;  // pairs (0: C0 and C1), the most recent first
+    std::size_t g0 = 0, g1 = 1, g2 = 2;  // pairs (0: C0 and C1), the most recent first
 
     void Look(const LowerTwoTables* t, const unsigned char* block, Vec x, Vec idx, Mask lead,
               Vec& second, Vec& meta) {
@@ -217,15 +217,24 @@ struct PairLookup {
         if (left == 0) return;
         const Vec in1 = Ops::CmpEq8(pairs, Ops::Set1(static_cast<char>(0xC0 + 2 * g1)));
         const Mask m1 = Ops::MoveMask8(in1) & lead;
-        if (m1 != 0) {
-            second = Ops::Blend8(second, Ops::Lookup128(t->cont[g1], idx), in1);
-            meta = Ops::Blend8(meta, Ops::Lookup128(t->meta[g1], idx), in1);
-            left &= ~m1;
+        second = Ops::Blend8(second, Ops::Lookup128(t->cont[g1], idx), in1);
+        meta = Ops::Blend8(meta, Ops::Lookup128(t->meta[g1], idx), in1);
+        left &= ~m1;
+        if (left == 0) {
             if (m0 == 0) std::swap(g0, g1);
+            return;
         }
+        // A third pair: the two most recent become the block's last two (text that mixes three
+        // pairs, as Vietnamese, keeps them in turn).
+        const Vec in2 = Ops::CmpEq8(pairs, Ops::Set1(static_cast<char>(0xC0 + 2 * g2)));
+        const Mask m2 = Ops::MoveMask8(in2) & lead;
+        second = Ops::Blend8(second, Ops::Lookup128(t->cont[g2], idx), in2);
+        meta = Ops::Blend8(meta, Ops::Lookup128(t->meta[g2], idx), in2);
+        left &= ~m2;
         while (left != 0) {
             const unsigned pair = block[Ops::FirstSet(left)] & 0xFEu;
             const Vec in_pair = Ops::CmpEq8(pairs, Ops::Set1(static_cast<char>(pair)));
+            g2 = g1;
             g1 = g0;
             g0 = (pair - 0xC0) >> 1;
             second = Ops::Blend8(second, Ops::Lookup128(t->cont[g0], idx), in_pair);
@@ -355,7 +364,12 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     Mask carry = 0;          // continuation bytes at the start of this block
     std::size_t back = 0;    // bytes of the last block that start the sequence they continue
     bool spill_two = false;  // the last block ended with a two-byte lead
-    Vec spill = zero, spill_lead = zero;      // the last block's mapped second bytes and leads
+    Vec spill = zero, spill_lead = zero;  // the last block's mapped second bytes and leads
+    // The pair of three-byte sequences (lead byte, second byte & 0xFE) of the last third-byte
+    // table used, and that table; none at first (no lead byte is 0).
+    const Vec fe = Ops::Set1(static_cast<char>(0xFE));
+    Vec third_lead = zero, third_second = zero;
+    const std::uint8_t* third_table = nullptr;
     std::size_t patch_at = 0, patch_len = 0;  // a mapped sequence the last block cut
     std::uint32_t patch = 0;
     // Bounds: each step loads [i, i + B + 2) with i + B + 2 <= n and stores [i, i + B); a
@@ -469,8 +483,46 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
                     // Only the part of the range between the lowest and highest third byte
                     // that changes.
                     const Vec x2 = Ops::Loadu(src + i + 2);
-                    look |= in_range & Ops::LeU8Mask(Ops::Lookup128(t->three_lo, idx), x2) &
-                            Ops::LeU8Mask(x2, Ops::Lookup128(t->three_hi, idx));
+                    const Mask changing = in_range &
+                                          Ops::LeU8Mask(Ops::Lookup128(t->three_lo, idx), x2) &
+                                          Ops::LeU8Mask(x2, Ops::Lookup128(t->three_hi, idx));
+                    look |= changing;
+                    // Those that share the first one's lead byte and pair of second bytes and
+                    // whose form differs in the third byte only, from that pair's table of
+                    // third-byte differences (each whole in the block).
+                    const Mask whole = changing & (kAll >> 2);
+                    if (whole != 0) {
+                        // The pair of the last block that had one first; a new pair is looked
+                        // up by the first sequence not of it.
+                        Mask mine =
+                            Ops::MoveMask8(Ops::And(Ops::CmpEq8(x, third_lead),
+                                                    Ops::CmpEq8(Ops::And(x1, fe), third_second))) &
+                            whole;
+                        if ((whole & ~mine) != 0) {
+                            const std::size_t q = Ops::FirstSet(whole & ~mine);
+                            const unsigned table =
+                                t->third_of[s[i + q] & 0x0F][(s[i + q + 1] & 0x3F) >> 1];
+                            if (table != 0) {
+                                third_lead = Ops::Set1(static_cast<char>(s[i + q]));
+                                third_second = Ops::Set1(static_cast<char>(s[i + q + 1] & 0xFE));
+                                third_table = t->third + 128 * (table - 1);
+                                mine = Ops::MoveMask8(
+                                           Ops::And(Ops::CmpEq8(x, third_lead),
+                                                    Ops::CmpEq8(Ops::And(x1, fe), third_second))) &
+                                       whole;
+                            }
+                        }
+                        if (mine != 0) {
+                            const Vec idx3 = Ops::Or(Ops::template Slli16<6>(Ops::And(x1, one)),
+                                                     Ops::And(x2, low6));
+                            const Vec d = Ops::Lookup128(third_table, idx3);
+                            mine &= ~Ops::CmpEqMask8(d, Ops::Set1(static_cast<char>(0x80)));
+                            const Vec at_third = Ops::ShiftInByte(
+                                Ops::ShiftInByte(Ops::And(d, Ops::FromMask8(mine)), zero), zero);
+                            out = Ops::Add8(out, at_third);
+                            look &= ~mine;
+                        }
+                    }
                 }
             }
             const Vec bit4 = Ops::Shuffle8(lead4_bits, nibble);
@@ -486,7 +538,8 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
         }
         patch_len = 0;
         // In order: stop in front of the first code point left to the caller; map those looked
-        // up that keep their length in place (or, cut by the block's end, after the next block).
+        // up that keep their length in place (or, cut by the block's end, after the next
+        // block).
         for (Mask todo = look | stop; todo != 0; todo &= todo - 1) {
             const std::size_t q = Ops::FirstSet(todo);
             if (((stop >> q) & 1) != 0) return i + q;

@@ -6,7 +6,9 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -229,8 +231,35 @@ void LowerTable::BuildKernelTables() {
             e.flags |= f.flags;
         }
     }
+    // Third-byte tables, the same under every rules (their letters are all below U+0800).
+    std::uint8_t third_of[16][32] = {};
+    for (std::uint32_t lead = 0; lead < 16; ++lead) {
+        for (std::uint32_t pair = 0; pair < 32; ++pair) {
+            std::array<std::uint8_t, 128> table{};
+            bool any = false;
+            for (std::uint32_t k = 0; k < 128; ++k) {
+                const std::uint32_t second = 0x80 | (pair << 1) | (k >> 6), third = 0x80 | (k & 63);
+                const std::uint32_t cp = (lead << 12) | ((second & 0x3F) << 6) | (k & 63);
+                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;  // ill-formed
+                const LowerEntry& e = Lookup(cp);
+                if (e.kind == LowerEntry::kSame) continue;
+                if (e.kind == LowerEntry::kMapped && e.len == 3 &&
+                    (e.bytes & 0xFF) == (0xE0 | lead) && ((e.bytes >> 8) & 0xFF) == second) {
+                    table[k] = static_cast<std::uint8_t>(((e.bytes >> 16) & 0xFF) - third);
+                    any = true;
+                } else {
+                    table[k] = 0x80;
+                }
+            }
+            if (any && third_.size() < 255 * 128) {
+                third_.insert(third_.end(), table.begin(), table.end());
+                third_of[lead][pair] = static_cast<std::uint8_t>(third_.size() / 128);
+            }
+        }
+    }
     for (int slot = 0; slot < kRules; ++slot) {
         auto t = std::make_unique<LowerKernelTables>();
+        std::memcpy(t->third_of, third_of, sizeof third_of);
         KernelTwoByteTables(two_byte_[slot], &t->two);
         // A range has case mappings when one of its blocks of the index is not block 0.
         for (std::uint32_t lead = 0; lead < 16; ++lead) {
@@ -261,6 +290,7 @@ void LowerTable::BuildKernelTables() {
                 }
             }
         }
+        t->third = third_.data();
         t->index = index_.data();
         t->entries = entries_.data();
         t->ascii_rule = slot == 1   ? kLowerAsciiStopI

@@ -63,6 +63,7 @@ class LowerTable {
     std::vector<LowerEntry> entries_;           // block 0 is shared by every block of kSame entries
     std::vector<LowerEntry> two_byte_[kRules];  // 0x800 entries each
     std::unique_ptr<const LowerKernelTables> kernel_[kRules];
+    std::vector<std::uint8_t> third_;  // the kernels' third-byte tables, 128 bytes each
     bool ok_ = false;
     bool wide_ok_ = false;
 };
