@@ -8,8 +8,8 @@
 // Threads: the classes hold no data and the tables are constant, so any number of threads may
 // use one instance, or several, at once, as long as each call has its own `out`.
 //
-// Speed: the work runs on the fastest kernel this CPU supports (AVX2, SSE4.1 or portable
-// code), chosen once per process; every kernel gives the same result. `out` keeps its
+// Speed: the work runs on the fastest kernel this CPU supports (KernelName() below names the
+// tiers), chosen once per process; every kernel gives the same result. `out` keeps its
 // capacity between calls, so a reused output string costs no allocation.
 //
 // Example:
