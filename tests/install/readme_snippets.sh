@@ -4,7 +4,8 @@
 #   ```cmake  each one a whole CMakeLists.txt for app.cpp (the README's first program):
 #             configured, built and run; add_subdirectory gets this source tree at the path
 #             the snippet names, FetchContent gets it through FETCHCONTENT_SOURCE_DIR_TEXTKIT;
-#   ```sh     the pkg-config build commands, with /opt/textkit standing for the prefix.
+#   ```sh     the pkg-config build commands, with /opt/textkit standing for the prefix, run
+#             without the prefix on the loader's path (the static one needs no libtextkit.so).
 #
 #   tests/install/readme_snippets.sh PREFIX
 set -euo pipefail
@@ -64,6 +65,10 @@ done
 built=0
 for snippet in "$work"/sh-*; do
     grep -q 'pkg-config --cflags --libs textkit' "$snippet" || continue
+    if grep -q 'textkit-static' "$snippet" && [ -z "$(find "$prefix" -name libtextkit.a)" ]; then
+        echo "-- README: no libtextkit.a in the prefix, the textkit-static.pc command is left out"
+        continue
+    fi
     (cd "$work" && sed "s|/opt/textkit|$prefix|g" "$snippet" | bash -e >/dev/null 2>&1) ||
         { echo "README: this shell snippet fails:"; cat "$snippet"; exit 1; }
     built=$((built + 1))
