@@ -105,13 +105,23 @@ std::string LowerShortAscii(const char* s, std::size_t n) {
 
 }  // namespace
 
-std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId) {
+namespace {
+
+// LowerWith, telling in *well_formed (when kTell) whether the text is well-formed UTF-8.
+template <bool kTell>
+std::string LowerWithImpl(const LowerKernel& kernel, std::string_view text, const char* localeId,
+                          bool* well_formed) {
+    if constexpr (kTell) *well_formed = true;
     // Short ASCII text: the locales' own rules concern only "I" there (Turkic: dotless i;
     // Lithuanian rules need a combining mark after I or J), so without one the locale is not
     // even looked up, and with one only Turkic rules send it on.
     const ShortScan scan =
         text.size() <= kShortBytes ? ScanShort(text.data(), text.size()) : ShortScan{false, false};
     if (scan.ascii && !scan.capital_i) return LowerShortAscii(text.data(), text.size());
+    // Every route below but the fast path's own ends tells well-formed text by IsWellFormedUtf8.
+    const auto tell = [&] {
+        if constexpr (kTell) *well_formed = IsWellFormedUtf8(text);
+    };
     const char* id = localeId != nullptr ? localeId : uloc_getDefault();
     if (id == nullptr) id = "";
     // The fast path knows the rules of the Turkic and Lithuanian locales; a locale with other
@@ -120,9 +130,15 @@ std::string LowerWith(const LowerKernel& kernel, std::string_view text, const ch
     if (scan.ascii && (rules == LocaleRules::kRoot || rules == LocaleRules::kLithuanian)) {
         return LowerShortAscii(text.data(), text.size());
     }
-    if (rules == LocaleRules::kOwn) return LowerWithCaseMap(text, id);
+    if (rules == LocaleRules::kOwn) {
+        tell();
+        return LowerWithCaseMap(text, id);
+    }
     const LowerTable& table = RootLowerTable();
-    if (!table.ok()) return LowerWithIcu(text, id);
+    if (!table.ok()) {
+        tell();
+        return LowerWithIcu(text, id);
+    }
 
     const std::size_t n = text.size();
     std::string out;
@@ -143,10 +159,23 @@ std::string LowerWith(const LowerKernel& kernel, std::string_view text, const ch
         case LowerStop::kDone:
             return out;
         case LowerStop::kInvalid:
+            if constexpr (kTell) *well_formed = false;
             return std::string(text);
         default:
+            tell();
             return LowerWithIcu(text, id);
     }
+}
+
+}  // namespace
+
+std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId) {
+    return LowerWithImpl<false>(kernel, text, localeId, nullptr);
+}
+
+std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId,
+                      bool* well_formed) {
+    return LowerWithImpl<true>(kernel, text, localeId, well_formed);
 }
 
 }  // namespace textkit::internal

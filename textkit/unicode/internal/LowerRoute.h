@@ -28,6 +28,12 @@ namespace textkit::internal {
 // pass each supported one.
 std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId);
 
+// The same, and *well_formed tells whether `text` is well-formed UTF-8 (the fast path finds out
+// as it maps; an ill-formed text comes back unchanged), for LowerCaseStream, which then needs no
+// pass of its own over the text. REQUIRES: well_formed != nullptr
+std::string LowerWith(const LowerKernel& kernel, std::string_view text, const char* localeId,
+                      bool* well_formed);
+
 }  // namespace textkit::internal
 
 #endif  // TEXTKIT_UNICODE_INTERNAL_LOWERROUTE_H
