@@ -116,6 +116,19 @@ TEST(LowerCaseStream, HoldsBackOnlyTheUndecidedEnd) {
     EXPECT_EQ(out, StringUtils::u_tolower(text, ""));
 }
 
+// A piece may view the output's own characters (not the part written to): as if it were a copy.
+TEST(LowerCaseStream, PieceMayViewTheOutput) {
+    for (const char* locale : {"", "tr"}) {
+        std::string out = "PREFIX \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 DIYARBAKIR";
+        const std::string before = out;
+        LowerCaseStream stream(locale);
+        ASSERT_TRUE(stream.Update(std::string_view(out).substr(0, 9), &out));
+        ASSERT_TRUE(stream.Update(std::string_view(out).substr(9, before.size() - 9), &out));
+        ASSERT_TRUE(stream.Finish(&out));
+        EXPECT_EQ(out, before + StringUtils::u_tolower(before, locale)) << locale;
+    }
+}
+
 // The default locale is read once, when the stream is made; after Finish the object takes a
 // new text.
 TEST(LowerCaseStream, ReusedAfterFinish) {

@@ -47,7 +47,12 @@ std::size_t SequenceAt(const unsigned char* s, std::size_t i, std::size_t n) {
     return len;
 }
 
-std::uint32_t CodePointAt(std::string_view text, std::size_t i) {
+// The code point that starts at text[i], decoded safely within text[0, end): U+FFFF (neither
+// case-ignorable nor of a non-zero combining class: it ends every walk) for an ill-formed one,
+// which only text not yet checked can hold.
+std::uint32_t CodePointAt(std::string_view text, std::size_t i, std::size_t end) {
+    const std::size_t len = SequenceAt(reinterpret_cast<const unsigned char*>(text.data()), i, end);
+    if (len == 0 || len == kNone) return 0xFFFF;
     UChar32 c = 0;
     U8_NEXT_UNSAFE(text.data(), i, c);
     return static_cast<std::uint32_t>(c);
@@ -55,7 +60,8 @@ std::uint32_t CodePointAt(std::string_view text, std::size_t i) {
 
 std::size_t PreviousBoundary(std::string_view text, std::size_t end) {
     std::size_t i = end - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+    for (int k = 0; k < 3 && i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; ++k)
+        --i;
     return i;
 }
 
@@ -65,8 +71,9 @@ std::size_t LastWhere(std::string_view text, std::size_t from, std::size_t end, 
     std::size_t seen = 0, found = kNone;
     for (std::size_t i = end; i > from;) {
         i = PreviousBoundary(text, i);
+        if (i < from) break;
         ++seen;
-        if (is(CodePointAt(text, i))) {
+        if (is(CodePointAt(text, i, end))) {
             found = i;
             break;
         }
@@ -95,6 +102,42 @@ bool MarksDecide(std::uint32_t cp, LocaleRules rules) {
     return true;
 }
 
+// The end of the last whole sequence of text[from, n): n, or the offset of a lead byte that
+// the end cuts short. Ill-formed bytes count as whole (the mapping finds them).
+std::size_t WholeEnd(std::string_view text, std::size_t from) {
+    const std::size_t n = text.size();
+    std::size_t i = n;
+    while (i > from && n - i < 3 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) --i;
+    if (i == from) return n;
+    const unsigned lead = static_cast<unsigned char>(text[i - 1]);
+    const std::size_t need = lead >= 0xF0 && lead <= 0xF4   ? 4
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                            : 0;
+    return need > n - (i - 1) ? i - 1 : n;
+}
+
+// The offset of the first ill-formed sequence of text[from, n) (n: none), from a boundary;
+// at the end of the text (`ended`) a sequence cut short is one, otherwise it is not.
+std::size_t FirstFault(std::string_view text, std::size_t from, bool ended) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = from; i < n;) {
+        const std::size_t len = SequenceAt(s, i, n);
+        if (len == 0 || (len == kNone && ended)) return i;
+        if (len == kNone) return n;
+        i += len;
+    }
+    return n;
+}
+
+// True when `p` points into `s`'s characters.
+bool Inside(const char* p, const std::string& s) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p),
+               b = reinterpret_cast<std::uintptr_t>(s.data());
+    return a >= b && a < b + s.size();
+}
+
 }  // namespace
 
 LowerCaseStream::LowerCaseStream(const char* localeId) {
@@ -103,66 +146,93 @@ LowerCaseStream::LowerCaseStream(const char* localeId) {
     rules_ = static_cast<std::uint8_t>(internal::LocaleLowerRules(locale_.c_str()));
 }
 
-// The end of the text whose lower-case form is decided by pending_[0, end): all of it, unless
-// a letter in it waits for what comes after the end (a capital sigma followed only by
-// case-ignorable code points, a letter whose rule looks over the marks after it); then up to
-// that letter.
-std::size_t LowerCaseStream::DecidedEnd(std::size_t end) const {
-    const std::string_view pending(pending_);
+// The end of the text whose lower-case form text[0, end) decides: all of it, unless a letter
+// in it waits for what comes after the end (a capital sigma followed only by case-ignorable
+// code points, a letter whose rule looks over the marks after it); then up to that letter.
+std::size_t LowerCaseStream::DecidedEnd(std::string_view text, std::size_t end) const {
     std::size_t cut = end;
-    if (solid_ != kNone && solid_ < cut && CodePointAt(pending, solid_) == kCapitalSigma) {
+    if (solid_ != kNone && solid_ < cut && CodePointAt(text, solid_, end) == kCapitalSigma) {
         cut = solid_;
     }
     if (starter_ != kNone && starter_ < cut &&
-        MarksDecide(CodePointAt(pending, starter_), static_cast<LocaleRules>(rules_))) {
+        MarksDecide(CodePointAt(text, starter_, end), static_cast<LocaleRules>(rules_))) {
         cut = starter_;
     }
     return cut;
 }
 
-// Writes the lower-case form of pending_[0, cut) and drops it. No rule looks across `cut`
-// from before it except towards the code point at `cut` itself (when it is there).
-void LowerCaseStream::Emit(std::size_t cut, std::string* out) {
-    const std::string_view pending(pending_);
-    const char16_t after = cut < checked_ ? LowerStandIn(CodePointAt(pending, cut)) : u' ';
-    // The piece between its stand-in letters maps as it does in place (see LowerCut.h): the
-    // one before stands for the last code point before the piece that is not case-ignorable
-    // (a dot above at its start cannot find an "I" behind it: the stream never cuts after
-    // one that waits for the marks after it); both letters are ASCII and map to themselves.
-    std::string piece;
-    piece.reserve(cut + 2);
-    piece += static_cast<char>(before_);
-    piece.append(pending_, 0, cut);
-    piece += static_cast<char>(after);
-    const std::string lower =
-        internal::LowerWith(internal::ActiveLowerKernel(), piece, locale_.c_str());
-    if (lower.size() >= 2 && lower.front() == piece.front() && lower.back() == piece.back()) {
-        out->append(lower, 1, lower.size() - 2);
+// Writes the lower-case form of text[0, cut); false, writing nothing, when that is not
+// well-formed. No rule looks across `cut` from before it except towards the code point at
+// `cut` itself when cut < end (a letter that waits, cased).
+bool LowerCaseStream::Emit(std::string_view text, std::size_t cut, std::size_t end,
+                           std::string* out) {
+    const std::string_view piece = text.substr(0, cut);
+    // The piece maps as it does in place between stand-in letters (see LowerCut.h): one after
+    // it for a letter that waits there, one before it when the text before it ends in a cased
+    // letter and a capital sigma at the piece's start (after case-ignorable code points only)
+    // looks back at it. A dot above at the piece's start cannot find an "I" behind it: the
+    // stream never cuts after one that waits for the marks after it. Without either, the piece
+    // maps alone, as it is.
+    bool frame = cut < end;
+    if (!frame && before_ == u'a') {
+        std::size_t i = 0, seen = 0;
+        std::uint32_t cp = 0;
+        while (i < cut) {
+            cp = CodePointAt(piece, i, cut);
+            ++seen;
+            if (!IsCaseIgnorable(cp)) break;
+            i += static_cast<std::size_t>(U8_LENGTH(cp));
+        }
+        internal::AddLowerCutWork(seen);
+        frame = i < cut && cp == kCapitalSigma;
+    }
+    bool well_formed = true;
+    const auto& kernel = internal::ActiveLowerKernel();
+    if (frame) {
+        std::string framed;
+        framed.reserve(cut + 2);
+        framed += static_cast<char>(before_);
+        framed.append(piece);
+        framed += cut < end ? static_cast<char>(LowerStandIn(CodePointAt(text, cut, end))) : ' ';
+        const std::string lower =
+            internal::LowerWith(kernel, framed, locale_.c_str(), &well_formed);
+        if (!well_formed) return false;
+        if (lower.size() >= 2 && lower.front() == framed.front() && lower.back() == framed.back()) {
+            out->append(lower, 1, lower.size() - 2);
+        } else {
+            out->append(piece);  // ICU failed: as u_tolower, the text unchanged
+        }
     } else {
-        out->append(pending_, 0, cut);  // ICU failed: as u_tolower, the text unchanged
+        std::string lower = internal::LowerWith(kernel, piece, locale_.c_str(), &well_formed);
+        if (!well_formed) return false;
+        if (out->empty()) {
+            *out = std::move(lower);
+        } else {
+            out->append(lower);
+        }
     }
     const std::size_t solid =
-        solid_ != kNone && solid_ < cut ? solid_ : LastWhere(pending, 0, cut, NotCaseIgnorable);
-    if (solid != kNone) before_ = LowerStandIn(CodePointAt(pending, solid));
-    pending_.erase(0, cut);
-    checked_ -= cut;
-    solid_ = solid_ != kNone && solid_ >= cut ? solid_ - cut : kNone;
-    starter_ = starter_ != kNone && starter_ >= cut ? starter_ - cut : kNone;
+        solid_ != kNone && solid_ < cut ? solid_ : LastWhere(text, 0, cut, NotCaseIgnorable);
+    if (solid != kNone) before_ = LowerStandIn(CodePointAt(text, solid, cut));
     written_ += cut;
+    return true;
 }
 
-// The text is ill-formed from pending_[at] on (at == checked_): lower-cases what is decided
-// before it, copies the rest unchanged, and fails.
-void LowerCaseStream::Fail(std::size_t at, std::string* out) {
-    const std::size_t cut = DecidedEnd(at);
-    if (cut > 0) Emit(cut, out);
-    at -= cut;
+// text[0, at) is well-formed and text[at] starts an ill-formed sequence: writes what is
+// decided before it lower-cased, the rest unchanged, and fails.
+void LowerCaseStream::Fail(std::string_view text, std::size_t at, std::string* out) {
+    solid_ = LastWhere(text, 0, at, NotCaseIgnorable);
+    starter_ = static_cast<LocaleRules>(rules_) != LocaleRules::kRoot
+                   ? LastWhere(text, 0, at, EndsMarkWalk)
+                   : kNone;
+    const std::size_t cut = DecidedEnd(text, at);
+    if (cut > 0) Emit(text, cut, at, out);
     failed_ = true;
-    fault_ = written_ + at;
-    out->append(pending_);
-    written_ += pending_.size();
+    fault_ = written_ + (at - cut);
+    out->append(text.substr(cut));
+    written_ += text.size() - cut;
     pending_.clear();
-    checked_ = 0;
+    valid_ = 0;
     solid_ = kNone;
     starter_ = kNone;
 }
@@ -174,66 +244,92 @@ void LowerCaseStream::StartIfFinished() {
     fault_ = 0;
 }
 
-// Moves checked_ over the whole, well-formed code points that follow it; solid_ to the last of
-// them that is not case-ignorable and starter_ to the last that ends the marks' walks. Stops
-// at the end, in front of a sequence that the end cuts short, or at an ill-formed one (failed_
-// is then still false: the caller decides).
-void LowerCaseStream::Check() {
-    const auto* s = reinterpret_cast<const unsigned char*>(pending_.data());
-    const std::size_t n = pending_.size();
-    const std::size_t from = checked_;
-    // Most of the text in one pass: everything before the last sequence's lead byte.
-    std::size_t tail = n;
-    for (std::size_t k = 0; k < 3 && tail > from && (s[tail - 1] & 0xC0) == 0x80; ++k) --tail;
-    if (tail > from && s[tail - 1] >= 0xC0) --tail;
-    if (tail > from &&
-        internal::IsWellFormedUtf8(std::string_view(pending_).substr(from, tail - from))) {
-        checked_ = tail;
-    }
-    while (checked_ < n) {
-        const std::size_t len = SequenceAt(s, checked_, n);
-        if (len == kNone || len == 0) break;
-        checked_ += len;
-    }
-    const std::size_t solid = LastWhere(pending_, from, checked_, NotCaseIgnorable);
+// Maps what `text` decides: `text` is pending_ itself or, when nothing is pending, a piece
+// viewed where it is; text[0, valid_) is known to be well-formed, and solid_ and starter_ tell
+// about it. Keeps the undecided rest in pending_. False on an ill-formed sequence.
+bool LowerCaseStream::Process(std::string_view text, std::string* out) {
+    const bool own = text.data() == pending_.data();
+    const std::size_t n = text.size();
+    const std::size_t whole = WholeEnd(text, valid_);
+    // The last code point that is not case-ignorable, and the last that ends the marks'
+    // walks: among the new code points, if any of them is one.
+    const std::size_t solid = LastWhere(text, valid_, whole, NotCaseIgnorable);
     if (solid != kNone) solid_ = solid;
     if (static_cast<LocaleRules>(rules_) != LocaleRules::kRoot) {
-        const std::size_t starter = LastWhere(pending_, from, checked_, EndsMarkWalk);
+        const std::size_t starter = LastWhere(text, valid_, whole, EndsMarkWalk);
         if (starter != kNone) starter_ = starter;
     }
+    const std::size_t cut = DecidedEnd(text, whole);
+    // The mapping checks text[0, cut); the rest is checked here (usually nothing or a few
+    // bytes), so that the piece that holds a fault is the one that reports it.
+    const std::size_t rest = cut > valid_ ? cut : valid_;
+    bool ok = internal::IsWellFormedUtf8(text.substr(rest, whole - rest)) &&
+              (whole == n ||
+               SequenceAt(reinterpret_cast<const unsigned char*>(text.data()), whole, n) == kNone);
+    if (ok && cut > 0) ok = Emit(text, cut, whole, out);
+    if (!ok) {
+        Fail(text, FirstFault(text, valid_, false), out);
+        return false;
+    }
+    if (own) {
+        pending_.erase(0, cut);
+    } else {
+        pending_.assign(text.substr(cut));
+    }
+    valid_ = whole - cut;
+    solid_ = solid_ != kNone && solid_ >= cut ? solid_ - cut : kNone;
+    starter_ = starter_ != kNone && starter_ >= cut ? starter_ - cut : kNone;
+    return true;
 }
 
 bool LowerCaseStream::Update(std::string_view piece, std::string* out) {
     StartIfFinished();
-    pending_.append(piece.data(), piece.size());  // first, as `piece` may view *out
     if (failed_) {
-        out->append(pending_);
-        written_ += pending_.size();
-        pending_.clear();
+        out->append(piece.data(), piece.size());
+        written_ += piece.size();
         return false;
     }
-    Check();
-    if (checked_ < pending_.size() &&
-        SequenceAt(reinterpret_cast<const unsigned char*>(pending_.data()), checked_,
-                   pending_.size()) == 0) {
-        Fail(checked_, out);
-        return false;
+    // A piece that views *out's characters is copied first: writing may move them.
+    if (!pending_.empty() || Inside(piece.data(), *out)) {
+        if (pending_.size() > 64 || Inside(piece.data(), *out)) {
+            pending_.append(piece.data(), piece.size());
+            return Process(pending_, out);
+        }
+        // Join the short pending text with the piece's start, up to its first code point
+        // boundary; what stays undecided after that takes the rest of the piece with it.
+        std::size_t b = 0;
+        while (b < piece.size() && b < 4 && (static_cast<unsigned char>(piece[b]) & 0xC0) == 0x80)
+            ++b;
+        pending_.append(piece.data(), b);
+        if (!Process(pending_, out)) {
+            out->append(piece.data() + b, piece.size() - b);
+            written_ += piece.size() - b;
+            return false;
+        }
+        piece.remove_prefix(b);
+        if (!pending_.empty()) {
+            pending_.append(piece.data(), piece.size());
+            return Process(pending_, out);
+        }
     }
-    const std::size_t cut = DecidedEnd(checked_);
-    if (cut > 0) Emit(cut, out);
-    return true;
+    return piece.empty() || Process(piece, out);
 }
 
 bool LowerCaseStream::Finish(std::string* out) {
     StartIfFinished();
     bool ok = !failed_;
-    if (ok && checked_ < pending_.size()) {
-        Fail(checked_, out);  // a sequence cut short by the end of the text
-        ok = false;
+    if (ok && !pending_.empty()) {
+        const std::size_t fault = FirstFault(pending_, valid_, true);
+        if (fault < pending_.size()) {
+            Fail(pending_, fault, out);  // a sequence cut short by the end of the text
+            ok = false;
+        } else {
+            const std::size_t n = pending_.size();  // all of it checked and scanned
+            Emit(pending_, n, n, out);
+        }
     }
-    if (ok && !pending_.empty()) Emit(pending_.size(), out);
     pending_.clear();
-    checked_ = 0;
+    valid_ = 0;
     solid_ = kNone;
     starter_ = kNone;
     written_ = 0;

@@ -77,14 +77,14 @@ class TEXTKIT_EXPORT LowerCaseStream {
 
   private:
     void StartIfFinished();
-    void Check();
-    std::size_t DecidedEnd(std::size_t end) const;
-    void Emit(std::size_t cut, std::string* out);
-    void Fail(std::size_t at, std::string* out);
+    bool Process(std::string_view text, std::string* out);
+    std::size_t DecidedEnd(std::string_view text, std::size_t end) const;
+    bool Emit(std::string_view text, std::size_t cut, std::size_t end, std::string* out);
+    void Fail(std::string_view text, std::size_t at, std::string* out);
 
     std::string locale_;
-    std::string pending_;      // text not written yet, from a place where it may be cut
-    std::size_t checked_ = 0;  // pending_[0, checked_) is whole, well-formed code points
+    std::string pending_;    // text not written yet, from a place where it may be cut
+    std::size_t valid_ = 0;  // pending_[0, valid_) is whole, well-formed code points
     std::size_t solid_ = static_cast<std::size_t>(-1);    // last code point in it that is not
                                                           // case-ignorable (-1: none)
     std::size_t starter_ = static_cast<std::size_t>(-1);  // last one of combining class 0 or
