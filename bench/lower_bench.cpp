@@ -25,6 +25,7 @@
 #include "BenchCommon.h"
 #include "Utf8Floor.h"
 #include "textkit/strings/StringUtils.h"
+#include "textkit/unicode/LowerCaseStream.h"
 #include "textkit/unicode/internal/LowerIcu.h"
 #if defined(TEXTKIT_HAVE_ABSL)
 #include <absl/strings/ascii.h>
@@ -140,6 +141,29 @@ void BM_textkit_tr(benchmark::State& state, Script script) {
     for (auto _ : state) {
         std::string out = StringUtils::u_tolower(text, "tr");
         benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state);
+}
+
+// The same text through LowerCaseStream in 64 KiB pieces (the tool's block size), its output
+// taken out after each piece as a writer would: against one u_tolower call.
+void BM_textkit_stream(benchmark::State& state, Script script, const char* locale) {
+    const std::string& text = Text(script, state.range(0));
+    constexpr std::size_t kPiece = 64 * 1024;
+    LowerCaseStream stream(locale);
+    std::string out;
+    for (auto _ : state) {
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            stream.Update(std::string_view(text).substr(at, kPiece), &out);
+            written += out.size();
+            benchmark::DoNotOptimize(out.data());
+            out.clear();
+        }
+        stream.Finish(&out);
+        written += out.size();
+        out.clear();
+        benchmark::DoNotOptimize(written);
     }
     Finish(state);
 }
@@ -574,6 +598,14 @@ void Register() {
 #endif
             benchmark::RegisterBenchmark(("BM_textkit_tr" + tag).c_str(), BM_textkit_tr, s.script)
                 ->Arg(n);
+            if (n == kMiB) {
+                benchmark::RegisterBenchmark(("BM_textkit_stream" + tag).c_str(), BM_textkit_stream,
+                                             s.script, "")
+                    ->Arg(n);
+                benchmark::RegisterBenchmark(("BM_textkit_stream_tr" + tag).c_str(),
+                                             BM_textkit_stream, s.script, "tr")
+                    ->Arg(n);
+            }
 #ifdef TEXTKIT_HAVE_SIMDUTF
             benchmark::RegisterBenchmark(("BM_simdutf_ValidateCopy" + tag).c_str(),
                                          BM_simdutf_ValidateCopy, &Text(s.script, n))
