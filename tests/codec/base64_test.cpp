@@ -14,6 +14,7 @@
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/Base64Stream.h"
 #include "textkit/codec/internal/Base64Text.h"
+#include "textkit/core/internal/CacheInfo.h"
 #include "textkit/radix/internal/RadixAlphabets.h"
 #include "textkit/radix/internal/RadixKernels.h"
 
@@ -300,6 +301,37 @@ TEST_P(Base64KernelTest, EncodeLinesMatchesReference) {
             ASSERT_EQ(std::string(out.begin(), out.end()), want) << n << " " << lineBytes;
         }
     }
+}
+
+// Long encodes choose how they treat memory by their size against the CPU's caches: with the
+// sizes made small, every choice runs on inputs of a few kilobytes, from outputs at every
+// offset within a cache line (the streaming stores need the text aligned, and realign it).
+TEST_P(Base64KernelTest, EncodeMatchesReferenceWhateverTheCacheSizes) {
+    std::mt19937 rng(28);
+    const internal::CacheSizes machine = internal::CpuCacheSizes();
+    const internal::CacheSizes tiny[] = {
+        {},                       // unknown: the plain loop
+        {1024, 16384, 1u << 20},  // prefetching from 16 KiB of data to 512 KiB
+        {1024, 8192, 96 * 1024},  // and streaming past 96 KiB
+        {1024, 16384, 16384},     // streaming from 16 KiB on
+    };
+    for (const internal::CacheSizes& sizes : tiny) {
+        internal::SetCpuCacheSizesForTesting(sizes);
+        for (std::size_t n : {65536u, 65537u, 70000u, 100003u, 250000u}) {
+            const std::string bytes = RandomBytes(n, rng);
+            const std::string want = UnpaddedReference(bytes, &internal::kBase64Alphabet);
+            const std::size_t shift = rng() % 2 ? rng() % 16 * 4 : rng() % 64;
+            // Exact-size heap buffers; the text starts `shift` bytes into its allocation.
+            std::vector<unsigned char> in(bytes.begin(), bytes.end());
+            std::vector<char> out(shift + n / 3 * 4);
+            ASSERT_EQ(
+                kernel().encode64(in.data(), n, out.data() + shift, internal::kBase64Alphabet),
+                n / 3 * 3);
+            ASSERT_EQ(std::string(out.begin() + static_cast<long>(shift), out.end()), want)
+                << n << " shift " << shift << " l2 " << sizes.l2 << " l3 " << sizes.l3;
+        }
+    }
+    internal::SetCpuCacheSizesForTesting(machine);
 }
 
 // Decode stops exactly at the first group holding a character outside the alphabet.

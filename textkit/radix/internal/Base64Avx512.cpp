@@ -9,6 +9,13 @@
 // free, the same three instructions also write text wrapped at 76 characters, line feeds
 // included (merged in by the mask of the last vpermb).
 //
+// A long encode treats memory by the size of its data against the CPU's caches (ModeFor):
+// data that fits the level 2 cache is read and written plainly; data that fits half the last
+// level is prefetched a little ahead of the loads, which the hardware prefetcher alone does not
+// do early enough; data larger than the last level has its text written with streaming stores,
+// which skip the read of every output line and leave the caches to the input. A long decode is
+// prefetched the same way.
+//
 // Decoding looks each character up in a 128-entry table of values (vpermi2b); a byte outside
 // the alphabet has bit 7 set in either the character or its value. Two multiply-adds pack the
 // 6-bit values into 24-bit groups and a vpermb puts the 48 bytes together (four vectors at a
@@ -22,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textkit/core/internal/CacheInfo.h"
 #include "textkit/core/internal/Simd.h"
 #include "textkit/radix/internal/Base64Simd.h"
 #include "textkit/radix/internal/RadixKernelFns.h"
@@ -133,20 +141,78 @@ inline __m512i EncodeVector(__m512i v, const EncodeVectors& plan, const __m512i&
 
 inline __m512i AlphabetVector(const RadixAlphabet& alphabet) { return Load(alphabet.chars); }
 
+// How the long loop of an encode treats memory, chosen by the size of the input against the
+// caches (EncodeMode below).
+enum class Streaming {
+    kCached,    // the data fits a near cache: plain loads and stores
+    kPrefetch,  // from a farther cache: the input fetched ahead of the loads
+    kBypass,    // larger than the last cache: the text written past the caches
+};
+
+// How far ahead of its loads the prefetching loop fetches the input: a few hundred cycles of
+// work, enough to hide the latency of the last cache level.
+constexpr std::size_t kPrefetchAhead = 1024;
+
+// Below this many bytes of input a call takes the plain loop without looking at the caches.
+constexpr std::size_t kStreamingMin = 64 * 1024;
+
+// The treatment of memory for a call whose input and output together take `footprint` bytes,
+// against this CPU's caches: plain while they fit the level 2 cache (or the sizes are unknown),
+// fetched ahead while they fit half the last level, and, where `canBypass`, written past the
+// caches when they do not fit the last level at all.
+inline Streaming ModeFor(std::size_t footprint, bool canBypass) {
+    const CacheSizes& caches = CpuCacheSizes();
+    if (caches.l2 == 0 || caches.l3 == 0 || footprint <= caches.l2) return Streaming::kCached;
+    if (footprint <= caches.l3 / 2) return Streaming::kPrefetch;
+    return footprint > caches.l3 && canBypass ? Streaming::kBypass : Streaming::kCached;
+}
+
 // Encodes the end / 3 whole groups of in[0, end), reading only in[0, n) (n >= end).
-void EncodeGroups(const unsigned char* in, std::size_t end, std::size_t n, char* out,
-                  const __m512i& alphabetChars) {
+// Always inlined: as a call it would take the tables through memory and clear the upper
+// registers first, which costs a short call more than the code saves.
+template <Streaming kMode>
+[[gnu::always_inline]] inline void EncodeGroups(const unsigned char* in, std::size_t end,
+                                                std::size_t n, char* out,
+                                                const __m512i& alphabetChars) {
     // Copies in registers: a store through `out` might otherwise change what a reference reads.
     const __m512i alphabet = alphabetChars;
     const EncodeVectors plan(kPlainPlan);
     std::size_t p = 0;
     char* o = out;
-    for (; p + 208 <= n && p + 192 <= end; p += 192, o += 256) {  // reads in[p, p + 208)
-        Store(o, EncodeVector(Load(in + p), plan, alphabet));
-        Store(o + 64, EncodeVector(Load(in + p + 48), plan, alphabet));
-        Store(o + 128, EncodeVector(Load(in + p + 96), plan, alphabet));
-        Store(o + 192, EncodeVector(Load(in + p + 144), plan, alphabet));
+    if constexpr (kMode == Streaming::kBypass) {
+        // One vector, then on from where the stores are aligned (as streaming stores must be),
+        // redoing a few groups. REQUIRES: end >= 64, out a multiple of 4.
+        Store(o, EncodeVector(Load(in), plan, alphabet));
+        const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(out + 64) % 64;
+        if (misaligned % 4 == 0) {
+            p = 48 - misaligned / 4 * 3;
+            o = out + 64 - misaligned;
+        }
     }
+    for (; p + 208 <= n && p + 192 <= end; p += 192, o += 256) {  // reads in[p, p + 208)
+        if constexpr (kMode == Streaming::kPrefetch) {
+            const auto* ahead = reinterpret_cast<const char*>(in + p) + kPrefetchAhead;
+            _mm_prefetch(ahead, _MM_HINT_T0);
+            _mm_prefetch(ahead + 64, _MM_HINT_T0);
+            _mm_prefetch(ahead + 128, _MM_HINT_T0);
+        }
+        const __m512i v0 = EncodeVector(Load(in + p), plan, alphabet);
+        const __m512i v1 = EncodeVector(Load(in + p + 48), plan, alphabet);
+        const __m512i v2 = EncodeVector(Load(in + p + 96), plan, alphabet);
+        const __m512i v3 = EncodeVector(Load(in + p + 144), plan, alphabet);
+        if constexpr (kMode == Streaming::kBypass) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(o), v0);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(o + 64), v1);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(o + 128), v2);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(o + 192), v3);
+        } else {
+            Store(o, v0);
+            Store(o + 64, v1);
+            Store(o + 128, v2);
+            Store(o + 192, v3);
+        }
+    }
+    if constexpr (kMode == Streaming::kBypass) _mm_sfence();  // before the plain stores below
     for (; p + 64 <= n && p + 48 <= end; p += 48, o += 64) {  // reads in[p, p + 64)
         Store(o, EncodeVector(Load(in + p), plan, alphabet));
     }
@@ -273,8 +339,10 @@ inline std::uint64_t DecodeVector(const char* in, std::size_t chars, unsigned ch
     return BadChars(a.bad) & mask;
 }
 
-std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
-                         const DecodeVectors& tables) {
+template <Streaming kMode>  // always inlined, as EncodeGroups
+[[gnu::always_inline]] inline std::size_t DecodeGroups(const char* in, std::size_t n,
+                                                       unsigned char* out,
+                                                       const DecodeVectors& tables) {
     const DecodeVectors d = tables;  // in registers (see EncodeGroups)
     const std::size_t n4 = n / 4 * 4, outLimit = n / 4 * 3;
     std::size_t i = 0, o = 0;
@@ -290,6 +358,11 @@ std::size_t DecodeGroups(const char* in, std::size_t n, unsigned char* out,
     }
     // Four vectors at a time: their 192 bytes as three stores.
     for (; i + 256 <= n4; i += 256, o += 192) {  // reads in[i, i + 256)
+        if constexpr (kMode == Streaming::kPrefetch) {
+            for (std::size_t k = 0; k < 256; k += 64) {
+                _mm_prefetch(in + i + kPrefetchAhead + k, _MM_HINT_T0);
+            }
+        }
         const Looked a = Look(Load(in + i), d);
         const Looked b = Look(Load(in + i + 64), d);
         const Looked c = Look(Load(in + i + 128), d);
@@ -403,7 +476,8 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
         for (std::size_t q = 0; q < 4; ++q) {
             if (n - i <= kLineChars) return {i, o};
             endLen = Base64LineEnd(in, i + kLineChars, n, crlf);
-            if (endLen == 0 || DecodeGroups(in + i, kLineChars, out + o, d) != kLineChars) {
+            if (endLen == 0 ||
+                DecodeGroups<Streaming::kCached>(in + i, kLineChars, out + o, d) != kLineChars) {
                 return {i, o};
             }
             i += kLineChars + endLen;
@@ -412,12 +486,34 @@ Base64LinesDecoded DecodeLines76(const char* in, std::size_t n, unsigned char* o
     }
 }
 
+// The long calls, apart so that the short ones save no registers for the look-up. Streaming
+// stores need the text at a multiple of 4 bytes (EncodeGroups aligns it from there).
+[[gnu::noinline]] void EncodeLong(const unsigned char* in, std::size_t end, std::size_t n,
+                                  char* out, const RadixAlphabet& alphabet) {
+    const bool canBypass = reinterpret_cast<std::uintptr_t>(out) % 4 == 0;
+    switch (ModeFor(end / 3 * 7, canBypass)) {
+        case Streaming::kCached:
+            EncodeGroups<Streaming::kCached>(in, end, n, out, AlphabetVector(alphabet));
+            break;
+        case Streaming::kPrefetch:
+            EncodeGroups<Streaming::kPrefetch>(in, end, n, out, AlphabetVector(alphabet));
+            break;
+        case Streaming::kBypass:
+            EncodeGroups<Streaming::kBypass>(in, end, n, out, AlphabetVector(alphabet));
+            break;
+    }
+}
+
 }  // namespace
 
 std::size_t Base64EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
                                const RadixAlphabet& alphabet) {
     const std::size_t end = n / 3 * 3;
-    EncodeGroups(in, end, n, out, AlphabetVector(alphabet));
+    if (end < kStreamingMin) {
+        EncodeGroups<Streaming::kCached>(in, end, n, out, AlphabetVector(alphabet));
+    } else {
+        EncodeLong(in, end, n, out, alphabet);
+    }
     return end;
 }
 
@@ -433,7 +529,10 @@ std::size_t Base64EncodeLinesAvx512(const unsigned char* in, std::size_t n, char
 
 std::size_t Base64DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
                                const RadixAlphabet& alphabet) {
-    return DecodeGroups(in, n, out, DecodeVectors(alphabet));
+    if (n < kStreamingMin || ModeFor(n / 4 * 7, false) != Streaming::kPrefetch) {
+        return DecodeGroups<Streaming::kCached>(in, n, out, DecodeVectors(alphabet));
+    }
+    return DecodeGroups<Streaming::kPrefetch>(in, n, out, DecodeVectors(alphabet));
 }
 
 Base64LinesDecoded Base64DecodeLinesAvx512(const char* in, std::size_t n, unsigned char* out,
