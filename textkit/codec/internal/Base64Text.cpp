@@ -36,6 +36,14 @@ std::size_t DecodeGroupTolerant(const unsigned char* g, unsigned char* out) {
     return k;
 }
 
+// The padded group of the last r (1 or 2) bytes, as 4 characters at out.
+void EncodePadded(const unsigned char* in, std::size_t r, char* out) {
+    const unsigned b0 = in[0], b1 = r > 1 ? in[1] : 0;
+    const char group[4] = {kChars[b0 >> 2], kChars[(b0 & 3) << 4 | b1 >> 4],
+                           r > 1 ? kChars[(b1 & 15) << 2] : '=', '='};
+    std::memcpy(out, group, 4);
+}
+
 // Decodes text from which the line feeds of Extract are already gone.
 std::size_t DecodeText(const RadixKernel& kernel, Base64DecodeState& st, const unsigned char* s,
                        std::size_t n, unsigned char* out) {
@@ -126,11 +134,7 @@ std::size_t Base64EncodeLast(const unsigned char* in, std::size_t r, char* out, 
         *o++ = '\n';
         column = 0;
     }
-    const unsigned b0 = in[0], b1 = r > 1 ? in[1] : 0;
-    o[0] = kChars[b0 >> 2];
-    o[1] = kChars[(b0 & 3) << 4 | b1 >> 4];
-    o[2] = r > 1 ? kChars[(b1 & 15) << 2] : '=';
-    o[3] = '=';
+    EncodePadded(in, r, o);
     column += 4;
     return static_cast<std::size_t>(o + 4 - out);
 }
@@ -175,6 +179,17 @@ int Base64EncodeWith(const RadixKernel& kernel, const std::string& in, std::stri
     if (in.empty()) return 1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
     const std::size_t n = in.size(), whole = n / 3 * 3;
+    if (!lineBreaks) {
+        // One kernel call and at most one padded group: the short path of a call that a short
+        // text takes often.
+        const std::size_t size = (n + 2) / 3 * 4;
+        out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
+            kernel.encode64(bytes, whole, buf, kStd);
+            if (whole < n) EncodePadded(bytes + whole, n - whole, buf + whole / 3 * 4);
+            return size;
+        });
+        return 0;
+    }
     // Sized once, not zero-filled: every character is written below.
     out.resize_and_overwrite(Base64EncodedSize(n, lineBreaks), [&](char* buf, std::size_t) {
         std::size_t column = 0;
