@@ -1,4 +1,4 @@
-// The Base64 text codec at 1 KiB, 64 KiB, 1 MiB and 16 MiB of random bytes: Encode and Decode
+// The Base64 text codec at 1 KiB, 64 KiB, 1 MiB, 4 MiB and 16 MiB of random bytes: Encode and Decode
 // with and without line breaks, Decode of text wrapped at 76 with CR LF line ends, each kernel
 // the CPU supports, the memcpy baseline and the peers that are installed (OpenSSL, Abseil,
 // GLib). Throughput counts the bytes of binary data, for encoding and decoding alike.
@@ -50,7 +50,7 @@ std::string CrLfText(std::size_t n) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (std::int64_t n : {kKiB, 64 * kKiB, kMiB, 16 * kMiB}) b->Arg(n);
+    for (std::int64_t n : {kKiB, 64 * kKiB, kMiB, 4 * kMiB, 16 * kMiB}) b->Arg(n);
 }
 
 // --- textkit ---------------------------------------------------------------------------------

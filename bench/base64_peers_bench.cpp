@@ -32,7 +32,7 @@ namespace {
 #if defined(TEXTKIT_BENCH_PEER_SIZES)
 const std::int64_t kSizes[] = {TEXTKIT_BENCH_PEER_SIZES};
 #else
-const std::int64_t kSizes[] = {kKiB, 64 * kKiB, kMiB, 16 * kMiB};
+const std::int64_t kSizes[] = {kKiB, 64 * kKiB, kMiB, 4 * kMiB, 16 * kMiB};
 #endif
 #if defined(TEXTKIT_BENCH_PEERS_PLAIN_ONLY)
 constexpr bool kWrapped = false;
