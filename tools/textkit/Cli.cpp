@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,11 @@ void WidenStandardPipes() {
             ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(wanted));
         }
     }
+}
+
+void KeepFreedBlocks() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 BlockBuffer::BlockBuffer(std::size_t size)

@@ -113,6 +113,13 @@ constexpr std::size_t kMaxBlockSize = std::size_t{1} << 20;
 // already as wide, or one the system refuses to widen, stays as it is.
 void WidenStandardPipes();
 
+// The streaming commands allocate and free blocks of about kMaxBlockSize for every block they
+// read (the library's results among them). Keeps such memory with the process once freed, so
+// that the next block does not fault in fresh pages: blocks up to 32 MiB come from the heap,
+// and the heap is given back to the system only above 64 MiB free. The peak stays what the
+// largest block needs.
+void KeepFreedBlocks();
+
 // A buffer of `size` bytes on a page boundary: the kernel copies file data into an aligned
 // buffer several times faster than into one that is not.
 class BlockBuffer {

@@ -326,7 +326,8 @@ bool Utf8Lowerer::Update(const char* data, std::size_t size, std::string* out) {
     const std::size_t written = out->size();
     if (!Feed(data, total - tail, out)) {
         // The text before the fault, again from the copy, as a text of its own.
-        const std::uint64_t fault = stream_.faultOffset();
+        // The fault lies in what this call fed: stream_ held no sequence cut short before it.
+        const std::uint64_t fault = std::max(stream_.faultOffset(), fed_);
         out->resize(written);
         stream_ = saved_;
         Feed(data, static_cast<std::size_t>(fault - fed_), out);

@@ -126,6 +126,7 @@ int Run(const std::vector<Command>& commands, const std::vector<std::string>& ar
 
 int Main(int argc, char** argv) {
     WidenStandardPipes();
+    KeepFreedBlocks();
     const std::vector<Command> commands = AllCommands();
     const Command* command = nullptr;
     try {
