@@ -254,6 +254,9 @@ void Register() {
                 ->Arg(kMiB);
         }
     }
+    // Base64 also at 4 MiB, between the sizes that fit the caches and the 16 MiB that do not.
+    benchmark::RegisterBenchmark("BM_Encode/base64", BM_Encode, Encoding::Base64)->Arg(4 * kMiB);
+    benchmark::RegisterBenchmark("BM_Decode/base64", BM_Decode, Encoding::Base64)->Arg(4 * kMiB);
     benchmark::RegisterBenchmark("BM_TolerantBase64Encode", BM_TolerantBase64Encode)
         ->Apply(stringSizes);
     benchmark::RegisterBenchmark("BM_TolerantBase64Decode", BM_TolerantBase64Decode)
