@@ -49,17 +49,18 @@
 
 namespace textkit {
 
-class TEXTKIT_EXPORT LowerCaseStream {
+// Only the public members are exported: the private ones may change within a version.
+class LowerCaseStream {
   public:
     // Lower-cases by the rules of the ICU locale `localeId` ("tr", "lt", "en_US", "" or "root"
     // for the root locale; null: ICU's default locale now).
-    explicit LowerCaseStream(const char* localeId = nullptr);
+    TEXTKIT_EXPORT explicit LowerCaseStream(const char* localeId = nullptr);
 
     // Appends to *out the lower-case form of the text so far that can be decided yet. False
     // when the text so far is not the start of a well-formed UTF-8 text (then and on every
     // later call). `piece` may view *out's own characters only if it does not view the part
     // that is appended to. REQUIRES: out != nullptr
-    bool Update(std::string_view piece, std::string* out);
+    TEXTKIT_EXPORT bool Update(std::string_view piece, std::string* out);
     bool Update(const char* data, std::size_t size, std::string* out) {
         return Update(std::string_view(data, size), out);
     }
@@ -68,7 +69,7 @@ class TEXTKIT_EXPORT LowerCaseStream {
     // UTF-8 (a sequence cut short at its end included). Makes the object ready for a new text
     // with the same locale; ok() and faultOffset() keep telling about the text just ended
     // until the next Update. REQUIRES: out != nullptr
-    bool Finish(std::string* out);
+    TEXTKIT_EXPORT bool Finish(std::string* out);
 
     // False once the text is known not to be well-formed UTF-8.
     bool ok() const { return !failed_; }
