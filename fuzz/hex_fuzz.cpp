@@ -45,6 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(StringUtils::fromHexString(upper) == s);
 
     using namespace textkit::internal;
+    // The short-text decoder alone, on the exact-size input: it reads nothing past it.
+    if (size % 2 == 0 && size <= kShortHexDigits) {
+        unsigned char out[kShortHexDigits / 2];
+        const std::string asText = "0x" + s;
+        std::size_t digitCount = 0;
+        const bool digitsOnly = ReferenceIsHexString(asText, &digitCount) && digitCount == size;
+        FUZZ_CHECK(DecodeShortHexDigits(reinterpret_cast<const char*>(data), size, out) ==
+                   digitsOnly);
+        if (digitsOnly) {
+            FUZZ_CHECK(std::string(reinterpret_cast<char*>(out), size / 2) ==
+                       ReferenceFromHexString(asText));
+        }
+    }
     ForEachSupportedKernel(kRadixKernels, [&](const RadixKernel& kernel) {
         std::size_t digits = 12345;
         FUZZ_CHECK(IsHexStringWith(kernel, s, &digits) == expected);
