@@ -8,8 +8,9 @@
 //   They run a few iterations each; for rounds across the ways, run with
 //   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 //
-// The files are made once in a temporary directory, read once so that they sit in the page
-// cache, and removed at exit. Every row includes freeing what it read, as a caller would.
+// Each file is made in a temporary directory when the first row of its size runs (so that a
+// filtered run makes only the files it reads), read once so that it sits in the page cache, and
+// removed at exit. Every row includes freeing what it read, as a caller would.
 // "FileStream_OpenGetContent" is the caller's whole path: open() and one getContent().
 #include <benchmark/benchmark.h>
 
@@ -40,12 +41,14 @@ namespace {
 using textkit::bench::kKiB;
 using textkit::bench::kMiB;
 
-constexpr std::int64_t kSizes[] = {4 * kKiB, 1 * kMiB, 64 * kMiB, 512 * kMiB};
+constexpr std::int64_t kSizes[] = {4 * kKiB, 64 * kKiB, 1 * kMiB, 64 * kMiB, 512 * kMiB};
 constexpr auto kColdPause = std::chrono::seconds(3);
 constexpr int kColdIterations = 2;
 
 std::filesystem::path g_dir;
 std::map<std::int64_t, std::string> g_files;  // size -> path
+
+const std::string& FileOfSize(std::int64_t size);
 
 // --- the ways: each reads the whole file at `path`, touches the result and frees it --------
 // Each returns the number of bytes it read (0 on failure), or kUnchecked.
@@ -114,7 +117,7 @@ std::size_t GLibFileGetContents(const std::string& path) {
 using Way = std::size_t (*)(const std::string&);
 
 void Hot(benchmark::State& state, Way way) {
-    const std::string& path = g_files.at(state.range(0));
+    const std::string& path = FileOfSize(state.range(0));
     const auto size = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         const std::size_t got = way(path);
@@ -127,7 +130,7 @@ void Hot(benchmark::State& state, Way way) {
 }
 
 void Cold(benchmark::State& state, Way way) {
-    const std::string& path = g_files.at(state.range(0));
+    const std::string& path = FileOfSize(state.range(0));
     const auto size = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         std::this_thread::sleep_for(kColdPause);
@@ -184,7 +187,7 @@ void RemoveFiles() {
     g_dir.clear();
 }
 
-bool MakeFiles() {
+bool MakeDirectory() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "textkit-bench-io-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -193,22 +196,26 @@ bool MakeFiles() {
     }
     g_dir = pattern;
     std::atexit(RemoveFiles);
-    for (const std::int64_t size : kSizes) {
-        const std::string path = (g_dir / ("file-" + std::to_string(size))).string();
-        const std::string bytes = textkit::bench::RandomBytes(static_cast<std::size_t>(size));
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        // Read it back once: the file is then in the page cache and the bytes are checked.
-        FileStream check;
-        check.open(path);
-        if (!out || check.getContent() != bytes) {
-            std::fprintf(stderr, "could not write %s\n", path.c_str());
-            return false;
-        }
-        g_files[size] = path;
-    }
     return true;
+}
+
+// The file of `size` random bytes, made on first use; exits when it cannot be made.
+const std::string& FileOfSize(std::int64_t size) {
+    const auto found = g_files.find(size);
+    if (found != g_files.end()) return found->second;
+    const std::string path = (g_dir / ("file-" + std::to_string(size))).string();
+    const std::string bytes = textkit::bench::RandomBytes(static_cast<std::size_t>(size));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    // Read it back once: the file is then in the page cache and the bytes are checked.
+    FileStream check;
+    check.open(path);
+    if (!out || check.getContent() != bytes) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        std::exit(1);  // RemoveFiles runs at exit
+    }
+    return g_files[size] = path;
 }
 
 }  // namespace
@@ -216,10 +223,7 @@ bool MakeFiles() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!MakeFiles()) {
-        RemoveFiles();
-        return 1;
-    }
+    if (!MakeDirectory()) return 1;
     Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

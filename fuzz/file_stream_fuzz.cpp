@@ -2,6 +2,9 @@
 // input, repeated up to 255 times, so that sizes reach past the reader's first block), open
 // then getContent gives exactly its bytes; a further read() finds nothing left; after close
 // the content stays; and a second open of the same object without close throws BadFileException.
+// The reading loop alone, given a size that may be wrong (from the input) and reading with pread
+// or read, also gives exactly the bytes.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "textkit/core/Exceptions.h"
 #include "textkit/io/FileStream.h"
+#include "textkit/io/internal/ReadToEnd.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     textkit::fuzz::FuzzInput in(data, size);
     const unsigned repeat = in.byte();
+    const unsigned hint = in.byte();  // the size the reading loop is told, in steps of 256 bytes
     const std::string unit = in.rest();
     std::string bytes;
     for (unsigned i = 0; i < (repeat == 0 ? 1u : repeat); ++i) bytes += unit;
@@ -57,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.open(ScratchPath());
     file.read();
     FUZZ_CHECK(file.getContent().empty());
+    file.close();
+
+    for (const off_t start : {off_t{0}, off_t{-1}}) {
+        const int fd = ::open(ScratchPath().c_str(), O_RDONLY | O_CLOEXEC);
+        FUZZ_CHECK(fd >= 0);
+        std::string out = "sentinel";
+        const bool ok = textkit::internal::ReadToEnd(fd, std::uint64_t{hint} * 256, start, out);
+        ::close(fd);
+        FUZZ_CHECK(ok && out == bytes);
+    }
     std::remove(ScratchPath().c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +286,82 @@ TEST_F(FileStreamTest, FilesWithoutASizeAreReadToTheirEnd) {
     EXPECT_TRUE(file.getContent() == bytes);
 }
 
+// The descriptors of this process open on `path` (by /proc/self/fd), but `except`.
+std::vector<int> DescriptorsOn(const std::string& path, int except = -1) {
+    std::vector<int> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        const int fd = std::atoi(entry.path().filename().c_str());
+        if (!ec && target == fs::path(path) && fd != except) fds.push_back(fd);
+    }
+    return fds;
+}
+
+bool CloseOnExec(int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+
+// What a program started now would find open: a shell that lists its descriptors' targets.
+std::string TargetsInAChild() {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::execl("/bin/sh", "sh", "-c", "for f in /proc/self/fd/*; do readlink \"$f\"; done",
+                static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string listing;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) listing.append(buf, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return listing;
+}
+
+// Descriptors the reader opens are closed on exec: while a file is open in the object, and
+// while a read is still in progress (a FIFO whose writer checks before it sends the end).
+TEST_F(FileStreamTest, DescriptorsAreClosedOnExec) {
+    const std::string regular = Write("regular", "held open");
+    FileStream file;
+    file.open(regular);
+    const std::vector<int> held = DescriptorsOn(regular);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(CloseOnExec(held[0]));
+    if (::access("/bin/sh", X_OK) == 0) {
+        const std::string listing = TargetsInAChild();
+        EXPECT_NE(listing.find("pipe:"), std::string::npos) << listing;  // its own output
+        EXPECT_EQ(listing.find(regular), std::string::npos) << listing;
+    }
+    file.close();
+
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<int> reading;
+    bool all_close_on_exec = true;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        (void)!::write(fd, "part", 4);
+        // The reader's open returns when this one does: give its descriptor time to show.
+        for (int i = 0; i < 2000 && reading.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            reading = DescriptorsOn(fifo, fd);
+        }
+        for (const int r : reading) all_close_on_exec = all_close_on_exec && CloseOnExec(r);
+        (void)!::write(fd, " and the rest", 13);
+        ::close(fd);
+    });
+    FileStream piped;
+    piped.open(fifo);
+    writer.join();
+    EXPECT_EQ(piped.getContent(), "part and the rest");
+    EXPECT_EQ(reading.size(), 1u);
+    EXPECT_TRUE(all_close_on_exec);
+}
+
 TEST_F(FileStreamTest, NoDescriptorLeaks) {
     const std::string regular = Write("regular", RandomBytes(5000, 3));
     fs::create_directory(Path("dir"));
@@ -366,48 +444,52 @@ TEST_F(FileStreamTest, WrongSizesStillGiveTheBytesToTheEnd) {
               std::uint64_t{size / 2}, std::uint64_t{size}, std::uint64_t{size + 1},
               std::uint64_t{size * 3 + 7}, std::uint64_t{16} << 20}) {
             SCOPED_TRACE("size " + std::to_string(size) + ", total " + std::to_string(total));
-            std::ifstream in(path);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
             std::string out = "sentinel";
-            ASSERT_TRUE(textkit::internal::ReadToEnd(
-                *in.rdbuf(), [&] { return total; }, out));
+            const bool ok = textkit::internal::ReadToEnd(fd, total, -1, out);
+            ::close(fd);
+            ASSERT_TRUE(ok);
             EXPECT_TRUE(out == bytes);
             // A size far too large leaves no large unused buffer behind.
-            EXPECT_LE(out.capacity(), out.size() + out.size() / 4 + kFirstRead);
+            EXPECT_LE(out.capacity(), out.size() + out.size() / 4 + kFirstRead / 4);
         }
     }
 }
 
-// Hands out `good` bytes, then fails the way a file buffer does when the system's read fails.
-class FailingBuffer : public std::streambuf {
-  public:
-    explicit FailingBuffer(std::size_t good) : left_(good) {}
-
-  protected:
-    int_type underflow() override {
-        if (left_ == 0) throw std::ios_base::failure("read error");
-        const std::size_t n = std::min(left_, sizeof chunk_);
-        std::memset(chunk_, 'x', n);
-        left_ -= n;
-        setg(chunk_, chunk_, chunk_ + n);
-        return traits_type::to_int_type(chunk_[0]);
+// Reads as a pipe does, in pieces of at most 1000 bytes, and fails after g_good bytes (with
+// EIO) or, before every piece, once with EINTR.
+std::size_t g_good = 0;
+bool g_interrupted = false;
+ssize_t FlakyRead(int, void* buf, std::size_t n, off_t) {
+    if (!g_interrupted) {
+        g_interrupted = true;
+        errno = EINTR;
+        return -1;
     }
-
-  private:
-    std::size_t left_;
-    char chunk_[4096];
-};
+    g_interrupted = false;
+    if (g_good == 0) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t piece = std::min({n, g_good, std::size_t{1000}});
+    std::memset(buf, 'x', piece);
+    g_good -= piece;
+    return static_cast<ssize_t>(piece);
+}
 
 TEST_F(FileStreamTest, ReadErrorPartWayGivesNoContent) {
     for (const std::size_t good :
          {std::size_t{0}, std::size_t{10}, textkit::internal::kFirstRead, std::size_t{200000}}) {
-        for (const std::uint64_t total :
-             {std::uint64_t{0}, std::uint64_t{good}, std::uint64_t{good * 2 + 5}}) {
+        // A size of `good` would end the reading at the short read that reaches it, before the
+        // error: sizes that are not known or too large read on and meet it.
+        for (const std::uint64_t total : {std::uint64_t{0}, std::uint64_t{good * 2 + 5}}) {
             SCOPED_TRACE("good " + std::to_string(good) + ", total " + std::to_string(total));
-            FailingBuffer in(good);
+            g_good = good;
             std::string out = "sentinel";
-            EXPECT_FALSE(textkit::internal::ReadToEnd(
-                in, [&] { return total; }, out));
-            EXPECT_EQ(out, "sentinel");
+            EXPECT_FALSE(textkit::internal::ReadToEnd(-1, total, -1, out, FlakyRead));
+            EXPECT_TRUE(out == "sentinel") << out.size();
+            EXPECT_EQ(g_good, 0u);  // every good byte was taken, the interruptions repeated
         }
     }
 }

@@ -26,15 +26,17 @@
 //   included; no line-ending or encoding conversion happens.
 // - A read that fails never replaces the content: after any exception the content is what it
 //   was before the call. There is no half-read file.
-// - A file of up to 16 KiB costs one read that comes back short and one that confirms the
-//   end, straight into a 16 KiB buffer that becomes the content. A longer file's size is asked
-//   once; the buffer then grows once to that size and the rest of the file goes straight into
-//   it, with no further copy: open() holds about one file size of memory, plus the old content
-//   until the new one has been read. Files that report no size (/proc files, pipes, character
-//   devices) are read to their end in blocks that double from 64 KiB. A file that grows or
-//   shrinks meanwhile gives exactly the bytes read up to its end.
+// - A file that knows its size (a regular file) costs one question for the size and one read
+//   straight into a buffer of exactly that size (and one byte more, which shows the end), which
+//   becomes the content; a large one is read in steps into that one buffer, with no further
+//   copy. open() holds about one file size of memory, plus the old content until the new one
+//   has been read. Files that report no size (/proc files, pipes, character devices) are read
+//   to their end in blocks that start at 16 KiB and double from 64 KiB, and the buffer is then
+//   trimmed to what was read. A file that grows or shrinks meanwhile gives exactly the bytes
+//   read up to its end.
 // - The object owns at most one open file and closes it on close() and on destruction; no
-//   descriptor is left behind by a failed open().
+//   descriptor is left behind by a failed open(). The file is opened close-on-exec, so a
+//   program started meanwhile (from another thread, say) does not inherit it.
 //
 // Thread safety: one object is used by one thread at a time; separate objects are independent.
 #ifndef TEXTKIT_IO_FILESTREAM_H
@@ -94,7 +96,7 @@ class TEXTKIT_EXPORT FileStream {
     void close();
 
   private:
-    std::ifstream file_;         // the file being read
+    std::ifstream file_;         // keeps the descriptor of the file being read (FileStream.cpp)
     std::stringstream content_;  // the bytes read from it
 };
 

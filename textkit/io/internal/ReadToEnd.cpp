@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <ios>
-#include <system_error>
 
 namespace textkit::internal {
 namespace {
@@ -22,8 +20,9 @@ namespace {
 // the host's faults as well, and is several times slower than ordinary pages. So the buffers
 // get whatever pages the system hands out by default.
 constexpr std::size_t kStep = std::size_t{1} << 20;
-// Below this a step is not worth a system call: the memory is likely already mapped.
-constexpr std::size_t kPopulateMin = std::size_t{64} << 10;
+// Below this a step is not worth a system call: the memory is likely already mapped (the C
+// library serves smaller blocks from its heap, whose pages stay mapped when freed).
+constexpr std::size_t kPopulateMin = std::size_t{128} << 10;
 
 // Maps the whole pages inside [p, p + n) for writing, when they are fresh. Asking for pages that
 // are mapped already (a heap buffer used before) costs a walk over them, about a tenth of what a
@@ -54,10 +53,17 @@ void GrowUninitialized(std::string& s, std::size_t n) {
     s.resize_and_overwrite(n, [n](char*, std::size_t) { return n; });
 }
 
-// Up to `n` bytes from `in`. A stream buffer stops short of `n` only at its end (a file buffer
-// repeats the system's read over short reads, as pipes give them).
-std::size_t Pull(std::streambuf& in, char* p, std::size_t n) {
-    return static_cast<std::size_t>(in.sgetn(p, static_cast<std::streamsize>(n)));
+ssize_t SystemRead(int fd, void* buf, std::size_t n, off_t offset) {
+    return offset < 0 ? ::read(fd, buf, n) : ::pread(fd, buf, n, offset);
+}
+
+// One read of up to n bytes into p: the count, 0 at the end, -1 on an error. A read that a
+// signal interrupts before it read anything is repeated.
+ssize_t ReadSome(ReadCall read_call, int fd, char* p, std::size_t n, off_t offset) {
+    for (;;) {
+        const ssize_t got = read_call(fd, p, n, offset);
+        if (got >= 0 || errno != EINTR) return got;
+    }
 }
 
 // Copies like memcpy, in pieces for mid-sized copies. From about 4 KiB up to the L2 cache size
@@ -77,60 +83,35 @@ void CopyBytes(char* dst, const char* src, std::size_t n) {
     }
 }
 
-// Fills p[have, want) from `in` a step at a time, advancing `have`; false when `in` ended first.
-bool PullSteps(std::streambuf& in, char* p, std::size_t& have, std::size_t want) {
-    while (have < want) {
-        const std::size_t n = std::min(kStep, want - have);
-        MapForWriting(p + have, n);
-        const std::size_t got = Pull(in, p + have, n);
-        have += got;
-        if (got < n) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-std::uint64_t RegularFileSize(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : size;
-}
-
-bool IsDirectory(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
-
-bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out) {
+bool ReadToEnd(int fd, std::uint64_t size, off_t start, std::string& out, ReadCall read_call) {
+    if (read_call == nullptr) read_call = SystemRead;
     std::string data;
-    try {
-        // The first read goes straight into the content's buffer. Small input ends within it
-        // and costs no size query (and no copy: the buffer is kept as it is).
-        GrowUninitialized(data, kFirstRead);
-        std::size_t have = Pull(in, data.data(), kFirstRead);
-        if (have == 0) {
-            out = std::string();
-            return true;
+    // Asking for one byte more than the size makes the read that reaches it come back short:
+    // that is the end, and a file that grew meanwhile shows at once.
+    std::size_t want = size > 0 ? static_cast<std::size_t>(size) + 1 : kFirstRead;
+    std::size_t have = 0;
+    for (;;) {
+        GrowUninitialized(data, want);  // keeps the bytes read so far
+        bool end = false;
+        while (have < want && !end) {
+            const std::size_t n = std::min(kStep, want - have);
+            MapForWriting(data.data() + have, n);
+            const off_t at = start < 0 ? start : start + static_cast<off_t>(have);
+            const ssize_t got = ReadSome(read_call, fd, data.data() + have, n, at);
+            if (got < 0) return false;
+            have += static_cast<std::size_t>(got);
+            // A short read elsewhere (a pipe's) only says that no more has come yet.
+            end = got == 0 || (static_cast<std::size_t>(got) < n && have == size);
         }
-        if (have == kFirstRead) {
-            // Ask for one byte more than the size: a short read is then the end, so a file
-            // that grew meanwhile shows at once. A size that cannot be right means blocks.
-            const std::uint64_t total = total_size();
-            std::size_t want =
-                total > have ? static_cast<std::size_t>(total) + 1 : have + kFirstBlock;
-            for (;;) {
-                GrowUninitialized(data, want);  // keeps the bytes read so far
-                if (!PullSteps(in, data.data(), have, want)) break;
-                want += std::max(want, kFirstBlock);
-            }
-        }
-        data.resize(have);
-    } catch (const std::ios_base::failure&) {
-        return false;
+        if (end) break;
+        want += std::max(want, kFirstBlock);
     }
-    // A file that shrank, or the last doubling, can leave much of the buffer unused.
-    if (data.capacity() - data.size() > data.size() / 4 + kFirstRead) data.shrink_to_fit();
+    data.resize(have);
+    // A file that shrank, a size that was not known or the last doubling can leave much of the
+    // buffer unused.
+    if (data.capacity() - data.size() > data.size() / 4 + kFirstRead / 4) data.shrink_to_fit();
     out = std::move(data);
     return true;
 }

@@ -1,45 +1,41 @@
-// textkit/io/internal/ReadToEnd.h: the reading loop behind FileStream, on any stream buffer.
+// textkit/io/internal/ReadToEnd.h: the reading loop behind FileStream, on a file descriptor.
 #ifndef TEXTKIT_IO_INTERNAL_READTOEND_H
 #define TEXTKIT_IO_INTERNAL_READTOEND_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 namespace textkit::internal {
 
-// Input that fits in this many bytes is read with no size query, straight into a buffer of
-// this size that becomes the result: one read that comes back short, one that confirms the end.
+// Input of unknown size is first read into a buffer of this size.
 inline constexpr std::size_t kFirstRead = 16 * 1024;
-// Input of unknown size grows in blocks that start at this size and double.
+// Input longer than its size said, or than kFirstRead, grows in blocks that start at this size
+// and double.
 inline constexpr std::size_t kFirstBlock = 64 * 1024;
 
-// How many bytes the input holds in all, counted from where reading starts; 0 when not known.
-// Only a hint: it may be wrong either way.
-using SizeQuery = std::function<std::uint64_t()>;
+// Reads up to n bytes into buf: with pread(2) at `offset` when it is 0 or more, leaving the file
+// offset alone, with read(2) at the file offset otherwise; or a stand-in for them (tests).
+using ReadCall = ssize_t (*)(int fd, void* buf, std::size_t n, off_t offset);
 
-// Reads every byte that remains in `in`, up to its end, and on success moves them into `out`.
+// Reads every byte of `fd` from `start` on (with pread), or from the file offset on when `start`
+// is negative (with read), up to its end, and on success moves them into `out`.
 //
-// `total_size` is asked only when the input is longer than kFirstRead. When its answer is
-// right, the buffer grows once to exactly that size (plus the byte that shows the end) and the
-// rest goes straight into it: no doubling, and no copy beyond the first kFirstRead bytes. When it
-// is wrong either way (a file that grows or shrinks meanwhile), the result is still exactly the
-// bytes up to the end of `in`.
+// `size` is how many bytes there are to read, as the file system reports it, or 0 when not known
+// (pipes, character devices, /proc files); it is only a hint and may be wrong either way. When it
+// is right, the buffer is allocated once at exactly that size (plus the byte that shows the
+// end) and one read fills it: the read comes back short at the size, which is the end, so no
+// read is needed to confirm it. When it is wrong (a file that grows or shrinks meanwhile), the
+// result is still exactly the bytes up to the end of `fd`, and a buffer much larger than them is
+// given back. Reads interrupted by a signal are repeated.
 //
-// Returns false when `in` reports a read error (a file buffer throws std::ios_base::failure
-// when the system's read fails); `out` is then untouched. Other exceptions (std::bad_alloc)
-// propagate, also leaving `out` untouched.
-[[nodiscard]] bool ReadToEnd(std::streambuf& in, const SizeQuery& total_size, std::string& out);
-
-// The size of the regular file at `path`; 0 when not known (not a regular file, a /proc file,
-// an error).
-std::uint64_t RegularFileSize(const std::string& path);
-
-// Whether `path` names a directory.
-bool IsDirectory(const std::string& path);
+// Returns false when a read fails; `out` is then untouched. std::bad_alloc (std::length_error
+// for a size past a string's largest) propagates, also leaving `out` untouched.
+[[nodiscard]] bool ReadToEnd(int fd, std::uint64_t size, off_t start, std::string& out,
+                             ReadCall read_call = nullptr);
 
 // A new string holding `bytes`; its pages are mapped and filled a step at a time, as ReadToEnd's.
 std::string FreshCopy(std::string_view bytes);
