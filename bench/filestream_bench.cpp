@@ -12,6 +12,8 @@
 // filtered run makes only the files it reads), read once so that it sits in the page cache, and
 // removed at exit. Every row includes freeing what it read, as a caller would.
 // "FileStream_OpenGetContent" is the caller's whole path: open() and one getContent().
+// "FileStream_Object" (at the smallest size only) is the object with no file: its stream
+// members' share of every FileStream row.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -68,6 +70,14 @@ std::size_t FileStreamOpenGetContent(const std::string& path) {
     const std::string content = file.getContent();
     benchmark::DoNotOptimize(content.data());
     return content.size();
+}
+
+// The object alone, constructed and destroyed with no file: its two stream members, which every
+// way through FileStream pays for.
+std::size_t FileStreamObject(const std::string&) {
+    FileStream file;
+    benchmark::DoNotOptimize(file);
+    return kUnchecked;
 }
 
 // The usual fast way: open, fstat, a string of that size, read until the end.
@@ -178,6 +188,15 @@ void Register() {
             ->UseManualTime()
             ->Iterations(kColdIterations);
     }
+    benchmark::RegisterBenchmark("BM_FileStream_Object/hot", Hot, FileStreamObject)
+        ->Arg(kSizes[0])
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_FileStream_Object/cold", Cold, FileStreamObject)
+        ->Arg(kSizes[0])
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Iterations(kColdIterations);
 }
 
 void RemoveFiles() {
