@@ -109,7 +109,7 @@ struct Sse41Ops {
     static Mask MoveMask8(Vec v) { return static_cast<Mask>(_mm_movemask_epi8(v)); }
     static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
     static Mask LeU8Mask(Vec a, Vec b) { return CmpEqMask8(MinU8(a, b), a); }  // a <= b unsigned
-    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }  // signed
+    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }   // signed
     static bool AllZero(Vec v) { return _mm_testz_si128(v, v) != 0; }
 
     static Vec Shuffle8(Vec table, Vec idx) { return _mm_shuffle_epi8(table, idx); }
@@ -164,6 +164,11 @@ struct Sse41Ops {
     }
     // The last byte of `prev`, then the bytes of v but its last.
     static Vec ShiftInByte(Vec v, Vec prev) { return _mm_alignr_epi8(v, prev, 15); }
+    // The last k bytes of `prev`, then the bytes of v but its last k (1 <= k <= 15).
+    template <int k>
+    static Vec ShiftInBytes(Vec v, Vec prev) {
+        return _mm_alignr_epi8(v, prev, 16 - k);
+    }
     // 0xFF in the bytes whose bit is set in m, 0 in the others.
     static Vec FromMask8(Mask m) {
         const Vec spread =
@@ -218,7 +223,7 @@ struct Avx2Ops {
     static Mask MoveMask8(Vec v) { return static_cast<Mask>(_mm256_movemask_epi8(v)); }
     static Mask CmpEqMask8(Vec a, Vec b) { return MoveMask8(CmpEq8(a, b)); }
     static Mask LeU8Mask(Vec a, Vec b) { return CmpEqMask8(MinU8(a, b), a); }  // a <= b unsigned
-    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }  // signed
+    static Mask CmpGtMask8(Vec a, Vec b) { return MoveMask8(CmpGt8(a, b)); }   // signed
     static bool AllZero(Vec v) { return _mm256_testz_si256(v, v) != 0; }
 
     static Vec Shuffle8(Vec table, Vec idx) { return _mm256_shuffle_epi8(table, idx); }
@@ -286,6 +291,10 @@ struct Avx2Ops {
     }
     static Vec ShiftInByte(Vec v, Vec prev) {
         return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(prev, v, 0x21), 15);
+    }
+    template <int k>
+    static Vec ShiftInBytes(Vec v, Vec prev) {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(prev, v, 0x21), 16 - k);
     }
     static Vec FromMask8(Mask m) {
         const Vec spread =
@@ -424,6 +433,10 @@ struct Avx512Ops {
     static Vec ShiftInByte(Vec v, Vec prev) {
         return _mm512_alignr_epi8(v, _mm512_alignr_epi64(v, prev, 6), 15);
     }
+    template <int k>
+    static Vec ShiftInBytes(Vec v, Vec prev) {
+        return _mm512_alignr_epi8(v, _mm512_alignr_epi64(v, prev, 6), 16 - k);
+    }
     static Vec FromMask8(Mask m) { return _mm512_movm_epi8(m); }
 #if defined(__AVX512VBMI__)
     static Vec Lookup128(const std::uint8_t* table, Vec idx) {
@@ -554,6 +567,10 @@ struct NeonOps {
         return vreinterpretq_u8_u16(vshlq_n_u16(vreinterpretq_u16_u8(v), k));
     }
     static Vec ShiftInByte(Vec v, Vec prev) { return vextq_u8(prev, v, 15); }
+    template <int k>
+    static Vec ShiftInBytes(Vec v, Vec prev) {
+        return vextq_u8(prev, v, 16 - k);
+    }
     static Vec FromMask8(Mask m) {
         const Vec spread = vcombine_u8(vdup_n_u8(static_cast<std::uint8_t>(m)),
                                        vdup_n_u8(static_cast<std::uint8_t>(m >> 8)));

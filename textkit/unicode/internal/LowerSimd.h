@@ -334,10 +334,106 @@ std::size_t LowerTwoBlocks(const char* src, std::size_t n, char* dst,
     return i - static_cast<std::size_t>(carry);
 }
 
+// UTF-8 validation by the classes of byte pairs: each byte with the one before it is looked up
+// by three nibbles (the earlier byte's high and low nibble, the later byte's high nibble) in
+// tables of the faults each can take part in; a fault is present when all three agree on it.
+// The faults: a lead byte not followed by a continuation byte (kShort), a continuation byte
+// after ASCII (kLong), two continuation bytes in a row (kTwoCont, which must be exactly where a
+// three- or four-byte lead two or three bytes back asks for one), C0/C1 leads (kOverlong2), E0
+// followed by 80..9F (kOverlong3), F0 followed by 80..8F (kOverlong4), ED followed by A0..BF
+// (kSurrogate), F4 followed by 90..BF and F5..FF followed by a continuation byte (kTooLarge,
+// kTooLarge80).
+template <class Ops>
+struct Utf8Check {
+    using Vec = typename Ops::Vec;
+    static constexpr std::uint8_t kShort = 1, kLong = 2, kOverlong3 = 4, kTooLarge = 8,
+                                  kSurrogate = 16, kOverlong2 = 32, kTooLarge80 = 64,
+                                  kOverlong4 = 64, kTwoCont = 128;
+    static constexpr std::uint8_t kAnyLow = kShort | kLong | kTwoCont;
+    static constexpr std::uint8_t kFirstHigh[16] = {
+        kLong,
+        kLong,
+        kLong,
+        kLong,
+        kLong,
+        kLong,
+        kLong,
+        kLong,  // ASCII
+        kTwoCont,
+        kTwoCont,
+        kTwoCont,
+        kTwoCont,                                       // continuation
+        kShort | kOverlong2,                            // C0..CF
+        kShort,                                         // D0..DF
+        kShort | kOverlong3 | kSurrogate,               // E0..EF
+        kShort | kTooLarge | kTooLarge80 | kOverlong4,  // F0..FF
+    };
+    static constexpr std::uint8_t kFirstLow[16] = {
+        kAnyLow | kOverlong3 | kOverlong2 | kOverlong4,  // x0
+        kAnyLow | kOverlong2,                            // x1
+        kAnyLow,                                         // x2
+        kAnyLow,                                         // x3
+        kAnyLow | kTooLarge,                             // x4
+        kAnyLow | kTooLarge | kTooLarge80,               // x5
+        kAnyLow | kTooLarge | kTooLarge80,               // x6
+        kAnyLow | kTooLarge | kTooLarge80,               // x7
+        kAnyLow | kTooLarge | kTooLarge80,               // x8
+        kAnyLow | kTooLarge | kTooLarge80,               // x9
+        kAnyLow | kTooLarge | kTooLarge80,               // xA
+        kAnyLow | kTooLarge | kTooLarge80,               // xB
+        kAnyLow | kTooLarge | kTooLarge80,               // xC
+        kAnyLow | kTooLarge | kTooLarge80 | kSurrogate,  // xD
+        kAnyLow | kTooLarge | kTooLarge80,               // xE
+        kAnyLow | kTooLarge | kTooLarge80,               // xF
+    };
+    static constexpr std::uint8_t kSecondHigh[16] = {
+        kShort,
+        kShort,
+        kShort,
+        kShort,
+        kShort,
+        kShort,
+        kShort,
+        kShort,                                                                 // ASCII
+        kLong | kTwoCont | kOverlong2 | kOverlong3 | kTooLarge80 | kOverlong4,  // 80..8F
+        kLong | kTwoCont | kOverlong2 | kOverlong3 | kTooLarge,                 // 90..9F
+        kLong | kTwoCont | kOverlong2 | kSurrogate | kTooLarge,                 // A0..AF
+        kLong | kTwoCont | kOverlong2 | kSurrogate | kTooLarge,                 // B0..BF
+        kShort,
+        kShort,
+        kShort,
+        kShort,  // leads
+    };
+
+    const Vec first_high = Ops::Broadcast16(kFirstHigh);
+    const Vec first_low = Ops::Broadcast16(kFirstLow);
+    const Vec second_high = Ops::Broadcast16(kSecondHigh);
+    const Vec low4 = Ops::Set1(0x0F);
+    const Vec third_min = Ops::Set1(static_cast<char>(0xE0 - 0x80));
+    const Vec fourth_min = Ops::Set1(static_cast<char>(0xF0 - 0x80));
+    const Vec top = Ops::Set1(static_cast<char>(0x80));
+
+    // Whether every byte of x, with the bytes before it (the last of `prev` before x's first),
+    // is as a well-formed text allows; a sequence cut by x's end is checked with the next x.
+    bool WellFormed(Vec x, Vec prev) const {
+        const Vec prev1 = Ops::template ShiftInBytes<1>(x, prev);
+        const Vec prev2 = Ops::template ShiftInBytes<2>(x, prev);
+        const Vec prev3 = Ops::template ShiftInBytes<3>(x, prev);
+        const Vec faults = Ops::And(
+            Ops::And(Ops::Shuffle8(first_high, Ops::And(Ops::template Srli16<4>(prev1), low4)),
+                     Ops::Shuffle8(first_low, Ops::And(prev1, low4))),
+            Ops::Shuffle8(second_high, Ops::And(Ops::template Srli16<4>(x), low4)));
+        // 0x80 where a lead two or three bytes back asks for this continuation byte.
+        const Vec asked =
+            Ops::And(Ops::Or(Ops::SubsU8(prev2, third_min), Ops::SubsU8(prev3, fourth_min)), top);
+        return Ops::AllZero(Ops::Xor(faults, asked));
+    }
+};
+
 // Blocks of every mix of sequence lengths, in steps of one register (see LowerKernelFns.h).
-// A sequence cut by the end of a block is checked by the next one, which knows from `carry`
-// which of its first bytes continue it; its mapped bytes reach that block through `spill` (two
-// bytes) or a patch written after the block is stored (longer ones).
+// A sequence cut by the end of a block is checked with the next one (Utf8Check looks back into
+// the last block); its mapped bytes reach that block through `spill` (two bytes) or a patch
+// written after the block is stored (longer ones).
 template <class Ops>
 std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
                              const LowerKernelTables* t) {
@@ -351,17 +447,16 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
     const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F);
     const Vec seven = Ops::Set1(7), four = Ops::Set1(4), zero = Ops::Zero();
-    const Vec a0 = Ops::Set1(static_cast<char>(0xA0)), b90 = Ops::Set1(static_cast<char>(0x90));
-    const Vec e0 = Ops::Set1(static_cast<char>(0xE0)), ed = Ops::Set1(static_cast<char>(0xED));
-    const Vec f0 = Ops::Set1(static_cast<char>(0xF0)), f4 = Ops::Set1(static_cast<char>(0xF4));
     const Vec low4 = Ops::Set1(0x0F);
+    const Utf8Check<Ops> check{};
     const Vec lead3_bits = Ops::Broadcast16(t->lead3_bits),
               lead4_bits = Ops::Broadcast16(t->lead4_bits);
     const unsigned rule = t->ascii_rule;
     const Vec cap_i = Ops::Set1('I'), cap_j = Ops::Set1('J');
     std::size_t i = 0;
     PairLookup<Ops> pairs;
-    Mask carry = 0;          // continuation bytes at the start of this block
+    bool cut = false;        // the last block ended inside a sequence
+    Vec prev_x = zero;       // the last block (zero bytes before the first: ASCII)
     std::size_t back = 0;    // bytes of the last block that start the sequence they continue
     bool spill_two = false;  // the last block ended with a two-byte lead
     Vec spill = zero, spill_lead = zero;  // the last block's mapped second bytes and leads
@@ -385,30 +480,22 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
             }
         }
         const Vec ascii_out = LowerAsciiBytes<Ops>(k, x);
-        if ((high | carry) == 0) {
+        if (high == 0 && !cut) {
             Ops::Storeu(dst + i, ascii_out);
             if (stop != 0) return i + Ops::FirstSet(stop);
+            prev_x = x;
             i += B;
             continue;
         }
+        if (!check.WellFormed(x, prev_x)) return i - back;  // the caller finds where
+        prev_x = x;
         const Vec x1 = Ops::Loadu(src + i + 1);  // the byte after each one
-        const Mask cont = ContinuationBytes<Ops>(k, x);
         const Vec from_c2 = Ops::Sub8(x, c2);
         const Vec lead2_v = Ops::CmpEq8(Ops::MinU8(from_c2, span_c2), from_c2);  // C2..DF
         const Mask lead2 = Ops::MoveMask8(lead2_v);
         const Mask lead3 = InRange<Ops>(x, 0xE0, 0x0F);
         const Mask lead4 = InRange<Ops>(x, 0xF0, 0x04);
-        const Mask l34 = lead3 | lead4, leads = lead2 | l34;
-        // Well-formed: every byte >= 0x80 is a lead byte or one of the continuation bytes a lead
-        // asks for, and the second byte after E0, ED, F0 and F4 is in the narrower range.
-        const Mask want = (((leads << 1) | (l34 << 2) | (lead4 << 3)) & kAll) | carry;
-        Mask bad = (high & ~(cont | leads)) | (cont ^ want);
-        if (l34 != 0) {
-            const Mask ge_a0 = Ops::LeU8Mask(a0, x1), ge_90 = Ops::LeU8Mask(b90, x1);
-            bad |= (Ops::CmpEqMask8(x, e0) & ~ge_a0) | (Ops::CmpEqMask8(x, ed) & ge_a0) |
-                   (Ops::CmpEqMask8(x, f0) & ~ge_90) | (Ops::CmpEqMask8(x, f4) & ge_90);
-        }
-        if ((bad & kAll) != 0) return i - back;  // the caller finds the ill-formed sequence
+        const Mask l34 = lead3 | lead4;
 
         Vec out = ascii_out;
         const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
@@ -433,6 +520,7 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
                 for (char c : {'\'', '.', ':', '^', '`'}) {
                     ignorable |= Ops::CmpEqMask8(x, Ops::Set1(c));
                 }
+                const Mask cont = ContinuationBytes<Ops>(k, x);
                 const Mask known = ~(ignorable | cont) & kAll;  // code points that decide
                 const Mask cased =
                     (letter | (Ops::MoveMask8(Ops::template Slli16<4>(meta)) & lead2)) & known;
@@ -464,7 +552,7 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
             const Vec two =
                 Ops::Or(Ops::And(first, lead2_v), Ops::ShiftInByte(second_at_lead, spill));
             out = Ops::Blend8(out, two, Ops::Or(lead2_v, Ops::ShiftInByte(lead2_v, spill_lead)));
-        } else if (((carry & 1) != 0 && spill_two)) {
+        } else if (spill_two) {
             out =
                 Ops::Blend8(out, Ops::ShiftInByte(zero, spill), Ops::ShiftInByte(zero, spill_lead));
         }
@@ -563,9 +651,13 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
                 patch = e.bytes;
             }
         }
-        carry = ((leads >> (B - 1)) | (l34 >> (B - 2)) | (lead4 >> (B - 3))) & 7;
-        back =
-            carry != 0 ? 3 - (63 - static_cast<std::size_t>(__builtin_clzll(leads >> (B - 3)))) : 0;
+        // A byte of C0..FF at the end that no byte of this block follows (a lead byte, or one
+        // that is ill-formed with whatever follows), E0..FF before the last or F0..FF before the
+        // last two: the next block checks that sequence and the caller takes it if that is the
+        // last block.
+        const unsigned end1 = s[i + B - 1], end2 = s[i + B - 2], end3 = s[i + B - 3];
+        back = end1 >= 0xC0 ? 1 : end2 >= 0xE0 ? 2 : end3 >= 0xF0 ? 3 : 0;
+        cut = back != 0;
         spill = second_at_lead;
         spill_lead = lead2_v;
         spill_two = ((lead2 >> (B - 1)) & 1) != 0;
