@@ -52,7 +52,10 @@ function(finish_deb deb)
 
     if(package STREQUAL CPACK_TEXTKIT_LIBRARY_PACKAGE)
         string(REGEX MATCH "(^|\n)Version: ([^\n]+)" _ "${control}")
-        execute_process(COMMAND ${DPKG_GENSYMBOLS} -c1 -p${package} -v${CMAKE_MATCH_2}
+        # Quiet: symbols of the coming release show in the diff with this package's version,
+        # which is as it should be; the build's own check (TextkitAbiCheck.cmake) shows the
+        # differences that matter.
+        execute_process(COMMAND ${DPKG_GENSYMBOLS} -q -c1 -p${package} -v${CMAKE_MATCH_2}
                                 -a${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} -P${root}
                                 -I${CPACK_TEXTKIT_SYMBOLS_TEMPLATE}
                         WORKING_DIRECTORY "${dir}" RESULT_VARIABLE rc)
