@@ -2,7 +2,8 @@
 # Runs inside a clean Debian root (see .ci/packages): installs the packages in /debs with apt,
 # which must find every dependency in the distribution, then builds the consumer in /consumer
 # against them with CMake and with pkg-config, shared and static, and runs each. The static
-# programs run with libtextkit.so.1 moved away, so they show they do not need it.
+# programs run with libtextkit.so.1 moved away, so they show they do not need it. With
+# /foreign-debs, that folder's packages of another architecture are installed beside.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 for package in libtextkit1 libtextkit-dev textkit-tools libicu-dev; do
@@ -47,4 +48,17 @@ if /tmp/consumer-pc-textkit 2>/dev/null; then
     echo "the shared consumer ran without libtextkit.so: the check proves nothing"; exit 1
 fi
 mv /tmp/hidden/* "$libdir"/
+
+if [ -d /foreign-debs ]; then
+    # The library and its development files of another architecture, beside this one's: dpkg
+    # refuses unless every file both install is the same.
+    foreign=$(dpkg-deb -f "$(ls /foreign-debs/libtextkit1_*.deb)" Architecture)
+    dpkg --add-architecture "$foreign"
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends /foreign-debs/*.deb >/tmp/apt.log 2>&1 ||
+        { cat /tmp/apt.log; echo "apt could not install the $foreign packages beside"; exit 1; }
+    dpkg-query -W -f '   installed ${Package}:${Architecture} ${Version} (Multi-Arch: ${Multi-Arch})\n' \
+        "libtextkit1:$foreign" "libtextkit-dev:$foreign"
+    /tmp/consumer-pc-textkit  # this architecture's still runs
+fi
 echo "apt install and consumers ok"
