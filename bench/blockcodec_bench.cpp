@@ -1,12 +1,15 @@
 // The strict block codecs from 64 bytes to 16 MiB of data: the public raw-buffer and string calls
-// for every encoding, each kernel at 1 KiB and 1 MiB, and beside them the memcpy baseline, the
-// tolerant Base64 codec, StringUtils' hexadecimal text, Abseil, OpenSSL and the SIMD Base64 peers.
+// for every encoding with groups, each kernel at 1 KiB and 1 MiB, and beside them the memcpy
+// baseline, the tolerant Base64 codec, StringUtils' hexadecimal text, Abseil, OpenSSL and the
+// SIMD Base64 peers. Base58 at the sizes it is used for (a 32-byte key, 1 and 4 KiB) beside the
+// byte-at-a-time conversion of the tests' reference (BM_Base58ByteAtATime...).
 // Throughput counts the bytes of the input: the data for encoding, the text for decoding.
 #include <string>
 #include <vector>
 
 #include "BenchCommon.h"
 #include "support/BlockCodecTestKernels.h"
+#include "support/BlockReference.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/BlockCodec.h"
 #include "textkit/strings/StringUtils.h"
@@ -78,6 +81,29 @@ void BM_DecodeToString(benchmark::State& state, Encoding e) {
     for (auto _ : state) {
         if (!textkit::DecodeToString(e, text, &out)) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out.data());
+    }
+    Count(state, text.size());
+}
+
+// Base58 one byte (or character) at a time: the reference of the tests, the schoolbook
+// conversion that the library's conversion in limbs of 58^5 and 2^32 is measured against.
+void BM_Base58ByteAtATimeEncode(benchmark::State& state) {
+    const std::string data = textkit::bench::RandomBytes(Size(state));
+    const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(textkit::test::ReferenceBase58Encode(in, data.size()));
+    Count(state, data.size());
+}
+
+void BM_Base58ByteAtATimeDecode(benchmark::State& state) {
+    const std::string text = Text(Encoding::Base58, Size(state));
+    std::vector<unsigned char> out(
+        textkit::DecodedLength(Encoding::Base58, text.data(), text.size()));
+    for (auto _ : state) {
+        const DecodeResult r = textkit::test::ReferenceDecode(
+            Encoding::Base58, text.data(), text.size(), out.data(), textkit::Padding::Required);
+        if (!r) state.SkipWithError("decode failed");
+        benchmark::ClobberMemory();
     }
     Count(state, text.size());
 }
@@ -231,9 +257,9 @@ void Register() {
         b->Arg(64)->Arg(kKiB)->Arg(4 * kKiB)->Arg(64 * kKiB)->Arg(kMiB)->Arg(16 * kMiB);
     };
     benchmark::RegisterBenchmark("BM_memcpy", textkit::bench::BM_memcpy)->Apply(stringSizes);
-    for (Encoding e : {Encoding::Base64, Encoding::Base64Url, Encoding::Base32, Encoding::Base32Hex,
-                       Encoding::Base16}) {
+    for (Encoding e : textkit::test::AllEncodings()) {
         const std::string name = textkit::EncodingName(e);
+        if (textkit::DescribeEncoding(e)->groupChars == 0) continue;  // Base58, below
         benchmark::RegisterBenchmark(("BM_Encode/" + name).c_str(), BM_Encode, e)
             ->Apply(stringSizes);
         benchmark::RegisterBenchmark(("BM_Decode/" + name).c_str(), BM_Decode, e)
@@ -257,6 +283,18 @@ void Register() {
     // Base64 also at 4 MiB, between the sizes that fit the caches and the 16 MiB that do not.
     benchmark::RegisterBenchmark("BM_Encode/base64", BM_Encode, Encoding::Base64)->Arg(4 * kMiB);
     benchmark::RegisterBenchmark("BM_Decode/base64", BM_Decode, Encoding::Base64)->Arg(4 * kMiB);
+    // Base58 is quadratic: its sizes stop at 4 KiB.
+    const auto base58Sizes = [](benchmark::internal::Benchmark* b) {
+        b->Arg(32)->Arg(kKiB)->Arg(4 * kKiB);
+    };
+    benchmark::RegisterBenchmark("BM_Encode/base58", BM_Encode, Encoding::Base58)
+        ->Apply(base58Sizes);
+    benchmark::RegisterBenchmark("BM_Decode/base58", BM_Decode, Encoding::Base58)
+        ->Apply(base58Sizes);
+    benchmark::RegisterBenchmark("BM_Base58ByteAtATimeEncode", BM_Base58ByteAtATimeEncode)
+        ->Apply(base58Sizes);
+    benchmark::RegisterBenchmark("BM_Base58ByteAtATimeDecode", BM_Base58ByteAtATimeDecode)
+        ->Apply(base58Sizes);
     benchmark::RegisterBenchmark("BM_TolerantBase64Encode", BM_TolerantBase64Encode)
         ->Apply(stringSizes);
     benchmark::RegisterBenchmark("BM_TolerantBase64Decode", BM_TolerantBase64Decode)

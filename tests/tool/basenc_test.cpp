@@ -189,9 +189,9 @@ TEST_F(BasencTest, Base58) {
                   "same\n")
             << n;
     }
-    EXPECT_EQ(Sh(dir_, "head -c 262144 /dev/zero | '" + kTool + "' base58 | wc -c").out,
-              "265594\n");  // 262144 "1"s and 3450 line feeds
-    EXPECT_EQ(Sh(dir_, "head -c 262145 /dev/zero | '" + kTool + "' base58").status, 1);
+    EXPECT_EQ(Sh(dir_, "head -c 131072 /dev/zero | '" + kTool + "' base58 | wc -c").out,
+              "132797\n");  // 131072 "1"s and 1725 line feeds
+    EXPECT_EQ(Sh(dir_, "head -c 131073 /dev/zero | '" + kTool + "' base58").status, 1);
 }
 
 // The options take the abbreviations getopt_long takes: any prefix that names one option.

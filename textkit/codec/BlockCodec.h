@@ -169,11 +169,13 @@ TEXTKIT_EXPORT std::size_t Encode(Encoding encoding, const void* data, std::size
                                                  std::size_t size, void* out,
                                                  Padding padding = Padding::Required);
 
-// Base58's cost: n bytes or characters take about n^2 / 15 (encoding) or n^2 / 55 (decoding)
-// 64-bit multiply-adds, each four bytes or five characters a step: a 32-byte key or a Bitcoin
-// address takes well under a microsecond, 1 KiB some tens, 64 KiB a fraction of a second.
-// Up to about 3 KiB the work space is on the stack; longer texts allocate it, and Encode,
-// Decode and Validate then throw std::bad_alloc when that fails.
+// Base58's cost: n bytes take about n^2 / 29 64-bit multiply-adds to encode, four bytes a
+// step, and n characters about n^2 / 55 to decode, five characters a step: the time per byte
+// grows with the length. Measured on one core of a current x86-64 server: a 32-byte key
+// encodes in under 0.1 microseconds, 1 KiB in about 50, 4 KiB in about 0.8 milliseconds,
+// 128 KiB in about a second (decoding takes about half as long). Up to about 3 KiB the work
+// space is on the stack; longer texts allocate it, and Encode, Decode and Validate then throw
+// std::bad_alloc when that fails.
 
 // The encoding of `bytes` as a new string. Throws std::bad_alloc / std::length_error when
 // the string cannot be allocated.

@@ -7,7 +7,6 @@
 // stream: its text is one number, read whole, up to kBase58MaxInput bytes.
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -80,8 +79,10 @@ void DecodeStream(InputFile& in, Encoding encoding, Decoder& decoder) {
 }
 
 // Base58's input is held whole, and its time grows with the square of its length: at the limit
-// encoding takes about a second.
-constexpr std::size_t kBase58MaxInput = std::size_t{1} << 18;
+// encoding takes about a second. The limit of the text to decode is that of the text of that
+// many bytes, line feeds included, with room to spare.
+constexpr std::size_t kBase58MaxInput = std::size_t{1} << 17;
+constexpr std::size_t kBase58MaxText = 3 * (kBase58MaxInput / 2);
 
 // The whole input, up to `limit` bytes; more is a failure.
 std::string ReadWhole(InputFile& in, std::size_t limit, const char* what) {
@@ -120,7 +121,8 @@ std::string Wrapped(const std::string& text, std::size_t width) {
 // Base58: the whole input at once. Decoding skips line feeds (with -i every byte outside the
 // alphabet); --strict accepts only the layout the encoder writes with the same width.
 int RunWholeText(const Args& args, InputFile& in, Encoding encoding, std::size_t width) {
-    const std::string input = ReadWhole(in, kBase58MaxInput, EncodingName(encoding));
+    const std::string input = ReadWhole(in, args.Has("decode") ? kBase58MaxText : kBase58MaxInput,
+                                        EncodingName(encoding));
     if (!args.Has("decode")) {
         Output::Write(Wrapped(EncodeToString(encoding, input), width));
         return kExitOk;
@@ -260,20 +262,18 @@ std::vector<OptionSpec> CodecOptions(bool tolerant) {
     return options;
 }
 
-std::string Count(unsigned n, const char* one, const char* many) {
-    return n == 1 ? std::string("a ") + one : std::to_string(n) + " " + many;
-}
-
 // What the text of `e` looks like, from its description, in a sentence or two.
 std::string ShapeText(const EncodingInfo& e) {
     if (e.groupChars == 0) {
-        return "The bytes are one big-endian number written in base 58, each leading\n"
-               "zero byte as a \"1\"; the input is read whole (at most " +
-               std::to_string(kBase58MaxInput >> 10) +
-               " KiB), and the time\ngrows with the square of its length.";
+        return "The bytes are one big-endian number written in base 58, each leading zero\n"
+               "byte as a \"1\". The input is read whole, at most " +
+               std::to_string(kBase58MaxInput >> 10) + " KiB to encode and " +
+               std::to_string(kBase58MaxText >> 10) +
+               " KiB\nto decode, and the time grows with the square of its length.";
     }
-    std::string s = Count(e.groupBytes, "byte", "bytes") + " make " + std::to_string(e.groupChars) +
-                    " characters";
+    std::string s = e.groupBytes == 1 ? std::string("Each byte makes ")
+                                      : "Each " + std::to_string(e.groupBytes) + " bytes make ";
+    s += std::to_string(e.groupChars) + " characters";
     if (e.padded) {
         s += "; the text is padded with \"=\".";
     } else if (e.wholeGroups) {
@@ -284,7 +284,6 @@ std::string ShapeText(const EncodingInfo& e) {
         s += ", with no padding.";
     }
     if (e.caseless) s += "\nDecoding also accepts lower case.";
-    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
 }
 
@@ -340,7 +339,7 @@ std::string OneCodecHelp(const EncodingInfo& e, bool tolerant) {
     return CodecHelp(std::string("Usage: textkit ") + e.name + " [OPTION]... [FILE]\n",
                      std::string(e.title) + " (" + e.standard +
                          "): encode or decode FILE, or standard input\nwhen FILE is absent or "
-                         "\"-\", to standard output. " +
+                         "\"-\", to standard output.\n" +
                          ShapeText(e) + "\n",
                      e.padded, tolerant);
 }
@@ -351,7 +350,7 @@ std::string BasencHelp() {
     for (const EncodingInfo* e : Encodings()) {
         std::string option = std::string("      --") + e->name;
         option.resize(24, ' ');
-        list += option + "as \"textkit " + e->name + "\": " + e->title + "\n";
+        list += option + "as \"textkit " + e->name + "\"\n";
         if (e->padded) padded += padded.empty() ? e->name : std::string(", ") + e->name;
     }
     return CodecHelp(

@@ -8,7 +8,7 @@
 // The number is held in 32-bit limbs: base 58^5 while encoding, taking four bytes per step,
 // and base 2^32 while decoding, taking five characters per step, so that each step is one
 // multiply-add per limb. n bytes make about n / 3.66 limbs and n / 4 steps: time grows with
-// the square of the length (about n^2 / 15 limb operations to encode, n^2 / 55 to decode).
+// the square of the length (about n^2 / 29 limb operations to encode, n^2 / 55 to decode).
 // Up to 3 KiB of input the limbs are on the stack; longer inputs allocate them (and throw
 // std::bad_alloc when that fails).
 #ifndef TEXTKIT_RADIX_INTERNAL_BASE58_H
