@@ -35,15 +35,6 @@ constexpr std::size_t kLargeMiB = 1024;
 constexpr std::size_t kLargeMiB = 256;
 #endif
 
-// Sanitizers add their own memory to every process; the absolute bound holds without.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TEXTKIT_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TEXTKIT_TEST_SANITIZED 1
-#endif
-#endif
-
 std::string ReadFile(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -1026,16 +1026,6 @@ TEST_F(ToolTest, ManualPageAndCompletionFollowTheHelpTexts) {
     }
 }
 
-// Sanitizers add their own memory to every process, and so does an emulator running the tool
-// (TEXTKIT_TEST_EMULATED, a cross build's tests); the absolute bound below holds without.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TEXTKIT_TEST_EMULATED)
-#define TEXTKIT_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TEXTKIT_TEST_SANITIZED 1
-#endif
-#endif
-
 // The codecs stream: their peak memory does not grow with the input, and stays at a few MiB.
 // The peak is taken by /usr/bin/time, whose own child starts small: a child spawned by this
 // test would count the test's own memory as its peak.
