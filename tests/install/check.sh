@@ -23,6 +23,8 @@ fi
 # Move the whole tree: nothing inside may remember where it was installed.
 mv "$work/first" "$work/prefix"
 prefix="$work/prefix"
+empty=$(find "$prefix" -type d -empty)
+[ -z "$empty" ] || { echo "the install made empty folders:"; echo "$empty"; exit 1; }
 
 # without_shared_library COMMAND...: runs COMMAND with libtextkit.so* renamed, so that a
 # program that still needs the shared library cannot start.
