@@ -95,6 +95,8 @@ string(REGEX MATCHALL "\n  [a-z0-9]+" names "${listing}")
 help_as_roff(description "${usage}")
 set(page ".\\\" Generated from the help texts of textkit ${VERSION} and tools/man/*.txt; do not edit.\n")
 string(APPEND page ".TH TEXTKIT 1 \"\" \"textkit ${VERSION}\" \"User Commands\"\n")
+# Left-aligned and without hyphenation, so that command and option names stay whole.
+string(APPEND page ".ad l\n.nh\n")
 string(APPEND page ".SH NAME\n")
 string(APPEND page "textkit \\- RFC 4648 codecs, hexadecimal text, lower-casing and list ")
 string(APPEND page "splitting on files and pipes\n")
