@@ -4,7 +4,8 @@
 //   - both decoders give the same status, offset and bytes before the fault for any cutting;
 //     a text without line feeds decodes under --strict -w 0 exactly as the library's Decode
 //     (status, offset, bytes before the fault), and so does the default decoder when it has no
-//     "=" before its last group (where the two rule sets meet);
+//     "=" before its last group (where the two rule sets meet), reading a last character with
+//     bits the encoder leaves zero as if they were cleared;
 //   - the encoder, at any width, writes the library's text cut into lines, and both decoders
 //     read it back to the input;
 //   - split, kv, hex -d and lower give what StringUtils::split, splitToKeyValueMap,
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <map>
 #include <random>
@@ -86,6 +88,28 @@ std::string Wrap(const std::string& text, std::size_t width) {
     return out;
 }
 
+// The library's decoding with optional padding of `text` as the default decoder reads it: a
+// last character with bits that the encoder leaves zero counts as the character with those
+// bits cleared (as coreutils reads it).
+DecodeResult DecodeMended(Encoding e, std::string text, std::string* out) {
+    const textkit::EncodingInfo* info = textkit::DescribeEncoding(e);
+    const std::size_t radix = std::strlen(info->alphabet);
+    unsigned bits = 0;
+    while ((std::size_t{1} << bits) < radix) ++bits;
+    for (;;) {
+        out->assign(textkit::DecodedLength(e, text.data(), text.size()), '\0');
+        const DecodeResult r =
+            textkit::Decode(e, text.data(), text.size(), out->data(), Padding::Optional);
+        out->resize(r.written);
+        if (r.status != textkit::DecodeStatus::NonZeroPadBits) return r;
+        const unsigned spare = (r.offset % info->groupChars + 1) * bits % 8;
+        const char* at = std::strchr(info->alphabet, text[r.offset]);
+        if ((std::size_t{1} << bits) != radix || spare == 0 || at == nullptr) return r;
+        const auto value = static_cast<std::size_t>(at - info->alphabet);
+        text[r.offset] = info->alphabet[value & ~((std::size_t{1} << spare) - 1)];
+    }
+}
+
 void CheckDecoders(Encoding e, const std::string& text, std::size_t width, bool ignoreGarbage,
                    std::uint32_t seed) {
     auto strict = [&] { return tool::BlockStreamDecoder(e, width); };
@@ -111,10 +135,7 @@ void CheckDecoders(Encoding e, const std::string& text, std::size_t width, bool 
     const std::size_t group = tool::GroupChars(e);
     const std::size_t lastGroup = text.empty() ? 0 : (text.size() - 1) / group * group;
     if (!ignoreGarbage && text.find('=') >= lastGroup) {
-        out.assign(textkit::DecodedLength(e, text.data(), text.size()), '\0');
-        const DecodeResult opt =
-            textkit::Decode(e, text.data(), text.size(), out.data(), Padding::Optional);
-        out.resize(opt.written);
+        const DecodeResult opt = DecodeMended(e, text, &out);
         FUZZ_CHECK(f.ok == static_cast<bool>(opt));
         FUZZ_CHECK(f.bytes == out);
         if (!opt) FUZZ_CHECK(f.fault.status == opt.status && f.fault.offset == opt.offset);
