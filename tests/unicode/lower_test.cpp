@@ -487,21 +487,8 @@ TEST_P(LowerKernelTest, TwoByteKernelLowersWhatItClaims) {
 // length, or a letter the locale's own rules concern.
 TEST_P(LowerKernelTest, BlockKernelLowersWhatItClaims) {
     const std::string pieces[] = {
-        "a",
-        "Q",
-        " ",
-        ".",
-        "'",
-        "\xCE\xA3",
-        "\xCE\xA3",
-        "\xCE\x91",
-        "\xCE\xB1",
-        "\xD0\x96",
-        "\xD0\xB6",
-        "\xC3\x80",
-        "\xC2\xAB",
-        "\xCC\x81",
-        "\xE4\xB8\xAD",
+        "a", "Q", " ", ".", "'", "\xCE\xA3", "\xCE\xA3", "\xCE\x91", "\xCE\xB1", "\xD0\x96",
+        "\xD0\xB6", "\xC3\x80", "\xC2\xAB", "\xCC\x81", "\xE4\xB8\xAD",
         "\xE0\xA4\x95",  // CJK, Devanagari
         "\xE2\x80\x99",
         "\xE1\xBC\x88",  // right single quotation mark, Greek capital
@@ -511,25 +498,14 @@ TEST_P(LowerKernelTest, BlockKernelLowersWhatItClaims) {
         "\xF0\x90\x90\x80",  // Georgian capital, Deseret capital
         "\xF0\x9F\x98\x80",  // an emoji
         // Rarer, and ones the kernel must stop at.
-        "I",
-        "J",
-        "\xC4\xB0",
-        "\xC3\x8C",
-        "\xC4\xAE",
-        "\xCC\x87",
-        "\xC8\xBA",
+        "I", "J", "\xC4\xB0", "\xC3\x8C", "\xC4\xAE", "\xCC\x87", "\xC8\xBA",
         "\xE2\x84\xA6",  // U+023A, Ohm sign: other lengths
         "\xE1\xBA\x9E",
         "\xEA\x99\x80",      // capital sharp s, U+A640
         "\xF0\x9E\xA4\x80",  // Adlam capital
-        "\x80",
-        "\xCE",
-        "\xE4\xB8",
-        "\xE0\x80\x80",
-        "\xED\xA0\x80",
-        "\xF0\x8F\xBF\xBF",
-        "\xF4\x90\x80\x80",
-        "\xF8",
+        "\x80", "\xCE", "\xE4\xB8", "\xE0\x80\x80", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80", "\xF8",
+        "\xF0\x9E\xA4",  // truncated Adlam capital
     };
     const std::size_t common = 23;
     std::mt19937 rng(19);

@@ -467,9 +467,10 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     const std::uint8_t* third_table = nullptr;
     std::size_t patch_at = 0, patch_len = 0;  // a mapped sequence the last block cut
     std::uint32_t patch = 0;
-    // Bounds: each step loads [i, i + B + 2) with i + B + 2 <= n and stores [i, i + B); a
-    // patch writes [patch_at, patch_at + patch_len) inside that; table indexes are below 128.
-    while (i + B + 2 <= n) {
+    // Bounds: each step loads [i, i + B + 2) and reads the bytes of a sequence that starts in
+    // [i, i + B), so up to s[i + B + 2], with i + B + 3 <= n; it stores [i, i + B), and a patch
+    // writes [patch_at, patch_at + patch_len) inside that; table indexes are below 128.
+    while (i + B + 3 <= n) {
         const Vec x = Ops::Loadu(src + i);
         const Mask high = Ops::MoveMask8(x);
         Mask stop = 0;  // code points left to the caller
