@@ -140,7 +140,10 @@ class PairCollector {
 // Lower-casing through LowerCaseStream, in one pass: well-formed UTF-8 gives exactly
 // StringUtils::u_tolower of the whole text. At the first ill-formed sequence (a sequence cut
 // short by the end of the text included) it gives the lower-case form of the text before that
-// sequence, as if the text ended there, and a fault at the sequence's first byte.
+// sequence, as if the text ended there, and a fault at the sequence's first byte. Its memory
+// is what the stream holds, twice (the copy below, taken before each piece): little, except
+// where the stream has to hold a long run of text whose mapping waits for what follows it
+// (a capital sigma followed by a long run of combining marks).
 class Utf8Lowerer {
   public:
     explicit Utf8Lowerer(const char* localeId) : stream_(localeId), saved_(stream_) {}
