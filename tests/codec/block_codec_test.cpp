@@ -504,6 +504,15 @@ TEST(BlockCodec, RejectsBadGroupsOfZ85Base2AndBase58) {
     std::string back;
     ASSERT_TRUE(DecodeToString(b58, EncodeToString(b58, bytes), &back));
     EXPECT_EQ(back, bytes);
+    // The largest number of each length is where DecodedLength's bound is tightest.
+    for (std::size_t n : {1, 7, 100, 1000, 9999, 20000, 30001}) {
+        const std::string text = EncodeToString(b58, std::string(n, '\xff'));
+        std::vector<unsigned char> out(n + 16);
+        const DecodeResult r = Decode(b58, text.data(), text.size(), out.data());
+        ASSERT_TRUE(r) << n;
+        EXPECT_EQ(r.written, n);
+        EXPECT_GE(DecodedLength(b58, text.data(), text.size()), r.written) << n;
+    }
 }
 
 // For every length of a short last group and every one of its unused bits: the encoder writes

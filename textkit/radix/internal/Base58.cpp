@@ -45,8 +45,8 @@ std::size_t Base58EncodedBound(std::size_t bytes) {
 }
 
 std::size_t Base58DecodedBound(std::size_t chars, std::size_t leading) {
-    // log(58) / log(256) = 0.732183...
-    return leading + Scale(chars - leading, 7322);
+    // log(58) / log(256) = 0.732247..., rounded up: a text of 27313 digits holds 20000 bytes.
+    return leading + Scale(chars - leading, 7323);
 }
 
 std::size_t Base58Encode(const unsigned char* in, std::size_t n, char* out,
