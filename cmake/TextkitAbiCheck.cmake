@@ -6,9 +6,13 @@
 # it may still change or go. The names are demangled ((c++) entries), so one line stands
 # for every constructor or destructor variant. Standard-library instantiations the compiler
 # emits with default visibility are one optional pattern: they come and go with the compiler's
-# inlining, and a program that needs one has its own copy. u_tolower is listed under ICU's
-# versioned name (u_tolower_72 for ICU 72): building against another ICU major version renames
-# it, which is an ABI break (README, "Versioning") and fails this check.
+# inlining, and a program that needs one has its own copy. The string that the inline
+# BaseException::getType returns, and its guard, are optional too: GCC and Clang name them
+# differently, a program holds a copy as well, and tests/install/check.sh checks that the
+# library exports one (so that there is one per process). u_tolower is listed under ICU's
+# versioned name (u_tolower_72 for ICU 72): building against another ICU major version
+# renames it, which is an ABI break (README, "Versioning") and fails this check. The last,
+# optional pattern covers what AddressSanitizer adds to an instrumented build.
 #
 # After each link of the shared library, `textkit_abi_symbols` runs dpkg-gensymbols over it: a
 # symbol the file lists and the library no longer exports fails the build.
