@@ -2,7 +2,7 @@
 // plain reference that follows the decoding steps literally (with and without line breaks),
 // Encode against the encoding rules, and Decode(Encode(x)) == x for every combination of
 // line-break flags; through the public calls (output aliasing the input included) and with
-// every kernel this CPU supports.
+// every kernel this CPU supports, under the CPU's cache sizes and under small ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "support/Base64Reference.h"
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/internal/Base64Text.h"
+#include "textkit/core/internal/CacheInfo.h"
 #include "textkit/core/internal/CpuFeatures.h"
 #include "textkit/radix/internal/RadixAlphabets.h"
 
@@ -47,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool lineBreaks = (flags & 1) != 0;
     const std::string input = in.rest();
     Base64 codec;
+    // Long inputs (a run with a larger -max_len reaches them) take every treatment of memory
+    // that the kernels choose by size against the caches: for three lengths in four the sizes
+    // are made small.
+    using textkit::internal::CacheSizes;
+    static const CacheSizes machine = textkit::internal::CpuCacheSizes();
+    const CacheSizes sizes[4] = {
+        machine, {1024, 16384, 1u << 20}, {1024, 8192, 96 * 1024}, {1024, 16384, 16384}};
+    textkit::internal::SetCpuCacheSizesForTesting(sizes[size % 4]);
 
     std::string out = "left over";
     const int status = codec.Decode(input, out, lineBreaks);
