@@ -36,12 +36,14 @@ std::size_t DecodeGroupTolerant(const unsigned char* g, unsigned char* out) {
     return k;
 }
 
-// The padded group of the last r (1 or 2) bytes, as 4 characters at out.
+// The padded group of the last r (1 or 2) bytes, as 4 characters at out (byte stores: a
+// word assembled in memory from them would wait for all four).
 void EncodePadded(const unsigned char* in, std::size_t r, char* out) {
     const unsigned b0 = in[0], b1 = r > 1 ? in[1] : 0;
-    const char group[4] = {kChars[b0 >> 2], kChars[(b0 & 3) << 4 | b1 >> 4],
-                           r > 1 ? kChars[(b1 & 15) << 2] : '=', '='};
-    std::memcpy(out, group, 4);
+    out[0] = kChars[b0 >> 2];
+    out[1] = kChars[(b0 & 3) << 4 | b1 >> 4];
+    out[2] = r > 1 ? kChars[(b1 & 15) << 2] : '=';
+    out[3] = '=';
 }
 
 // Decodes text from which the line feeds of Extract are already gone.
@@ -95,8 +97,13 @@ std::size_t Base64EncodedSize(std::size_t n, bool lineBreaks) {
     return lineBreaks && chars > 0 ? chars + (chars - 1) / kBase64LineChars : chars;
 }
 
-std::size_t Base64EncodeGroups(const RadixKernel& kernel, const unsigned char* in, std::size_t n,
-                               char* out, bool lineBreaks, std::size_t& column) {
+namespace {
+
+// Base64EncodeGroups, inlined into the whole-string call.
+[[gnu::always_inline]] inline std::size_t EncodeGroups(const RadixKernel& kernel,
+                                                       const unsigned char* in, std::size_t n,
+                                                       char* out, bool lineBreaks,
+                                                       std::size_t& column) {
     if (!lineBreaks) {
         kernel.encode64(in, n, out, kStd);
         return n / 3 * 4;
@@ -125,6 +132,13 @@ std::size_t Base64EncodeGroups(const RadixKernel& kernel, const unsigned char* i
         column = (n - p) / 3 * 4;
     }
     return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
+
+std::size_t Base64EncodeGroups(const RadixKernel& kernel, const unsigned char* in, std::size_t n,
+                               char* out, bool lineBreaks, std::size_t& column) {
+    return EncodeGroups(kernel, in, n, out, lineBreaks, column);
 }
 
 std::size_t Base64EncodeLast(const unsigned char* in, std::size_t r, char* out, bool lineBreaks,
@@ -193,7 +207,7 @@ int Base64EncodeWith(const RadixKernel& kernel, const std::string& in, std::stri
     // Sized once, not zero-filled: every character is written below.
     out.resize_and_overwrite(Base64EncodedSize(n, lineBreaks), [&](char* buf, std::size_t) {
         std::size_t column = 0;
-        std::size_t w = Base64EncodeGroups(kernel, bytes, whole, buf, lineBreaks, column);
+        std::size_t w = EncodeGroups(kernel, bytes, whole, buf, lineBreaks, column);
         if (whole < n) w += Base64EncodeLast(bytes + whole, n - whole, buf + w, lineBreaks, column);
         return w;
     });

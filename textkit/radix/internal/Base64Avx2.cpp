@@ -91,7 +91,8 @@ std::size_t Base64EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
 
 std::size_t Base64EncodeLinesAvx2(const unsigned char* in, std::size_t n, char* out,
                                   std::size_t lineBytes, const RadixAlphabet& alphabet) {
-    return Base64EncodeLinesSimd<Avx2Ops, Avx2Steps>(in, n, out, lineBytes, alphabet);
+    return Base64EncodeLinesSimd<Avx2Ops, Avx2Steps>(Base64EncodeAvx2, in, n, out, lineBytes,
+                                                     alphabet);
 }
 
 std::size_t Base64DecodeAvx2(const char* in, std::size_t n, unsigned char* out,

@@ -14,7 +14,7 @@ std::size_t Base64EncodeNeon(const unsigned char* in, std::size_t n, char* out,
 
 std::size_t Base64EncodeLinesNeon(const unsigned char* in, std::size_t n, char* out,
                                   std::size_t lineBytes, const RadixAlphabet& alphabet) {
-    return Base64EncodeLinesSimd<NeonOps>(in, n, out, lineBytes, alphabet);
+    return Base64EncodeLinesSimd<NeonOps>(Base64EncodeNeon, in, n, out, lineBytes, alphabet);
 }
 
 std::size_t Base64DecodeNeon(const char* in, std::size_t n, unsigned char* out,

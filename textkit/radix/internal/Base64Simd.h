@@ -262,24 +262,21 @@ template <typename Ops, typename Steps = Base64Steps<Ops>>
     }
 }
 
-// The kernels' encodeLines64 at this width, the constants set up once for all lines. 57-byte
-// lines go a lane's worth at a time: each line's first 48 bytes in whole steps, and the last
-// 12 bytes of every line in its own lane of one more step, with its line feed.
+// The kernels' encodeLines64 at this width, the constants set up once for all lines; `encode`
+// (this width's encode64) for line lengths other than 57 bytes. 57-byte lines go a lane's worth
+// at a time: each line's first 48 bytes in whole steps, and the last 12 bytes of every line in
+// its own lane of one more step, with its line feed.
 template <typename Ops, typename Steps = Base64Steps<Ops>>
-std::size_t Base64EncodeLinesSimd(const unsigned char* in, std::size_t n, char* out,
-                                  std::size_t lineBytes, const RadixAlphabet& alphabet) {
+[[gnu::always_inline]] inline std::size_t Base64EncodeLinesSimd(RadixEncodeFn encode,
+                                                                const unsigned char* in,
+                                                                std::size_t n, char* out,
+                                                                std::size_t lineBytes,
+                                                                const RadixAlphabet& alphabet) {
     using Vec = typename Ops::Vec;
     constexpr std::size_t S = Steps::kEncodeBytes, L = Steps::kLanes;
+    if (lineBytes != 57) return Base64EncodeLinesWith(encode, in, n, out, lineBytes, alphabet);
     const Base64Consts<Ops> c(alphabet.base64);
-    const std::size_t lines = n / lineBytes, lineChars = lineBytes / 3 * 4;
-    if (lineBytes != 57) {
-        for (std::size_t l = 0; l < lines; ++l) {
-            char* o = out + l * (lineChars + 1);
-            Base64EncodeRun<Ops, Steps>(in + l * lineBytes, 0, lineBytes, o, c, alphabet);
-            o[lineChars] = '\n';
-        }
-        return lines * lineBytes;
-    }
+    const std::size_t lines = n / 57;
     static_assert(48 % S == 0 && S <= 48, "a line's first 48 bytes are whole steps");
     static_assert(Steps::kEncodeBefore == 0 || Steps::kExactBefore == 0,
                   "the first line starts with a step that reads nothing before it");
@@ -318,7 +315,7 @@ std::size_t Base64EncodeLinesSimd(const unsigned char* in, std::size_t n, char* 
         }
     }
     for (; l < lines; ++l) line(l);
-    return lines * lineBytes;
+    return lines * 57;
 }
 
 // The decode loop over the groups of in[i, n), with the contract of the kernels' decode64; i is

@@ -14,7 +14,7 @@ std::size_t Base64EncodeSse41(const unsigned char* in, std::size_t n, char* out,
 
 std::size_t Base64EncodeLinesSse41(const unsigned char* in, std::size_t n, char* out,
                                    std::size_t lineBytes, const RadixAlphabet& alphabet) {
-    return Base64EncodeLinesSimd<Sse41Ops>(in, n, out, lineBytes, alphabet);
+    return Base64EncodeLinesSimd<Sse41Ops>(Base64EncodeSse41, in, n, out, lineBytes, alphabet);
 }
 
 std::size_t Base64DecodeSse41(const char* in, std::size_t n, unsigned char* out,
