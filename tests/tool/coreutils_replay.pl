@@ -17,8 +17,8 @@
 #    what coreutils writes, and never a byte it does not;
 #  - a wrong command line: exit status 1 in both; the message is the same once "textkit" is
 #    read as the program's name (textkit adds its "Try" line everywhere).
-# Cases for encodings textkit does not have (base2, z85, base58) are counted and left out.
-# Anything else is a failure, and the exit status is 1.
+# Every case is replayed (base2, z85 and base58 included); anything else is a failure, and the
+# exit status is 1.
 
 use strict;
 use warnings;
@@ -38,7 +38,7 @@ my $scratch = "/tmp/textkit-replay-$$";
 mkdir $scratch or die "$scratch: $!\n";
 END { system('rm', '-rf', $scratch) if defined $scratch && -d $scratch; }
 
-my %count = (same => 0, usage => 0, rejected => 0, unsupported => 0, failed => 0);
+my %count = (same => 0, usage => 0, rejected => 0, failed => 0);
 
 sub slurp {
     my ($path) = @_;
@@ -73,10 +73,6 @@ sub replay_one {
         } else {
             push @args, split ' ', $e;
         }
-    }
-    if (grep { /^--(base2|z85|base58)/ } @args) {
-        ++$count{unsupported};
-        return;
     }
     my $in = "$scratch/$name.in";
     open my $fh, '>:raw', $in or die "$in: $!\n";
@@ -149,5 +145,5 @@ for my $file ('base64.pl', 'basenc.pl') {
 }
 
 CORE::print "same: $count{same}, rejected alike: $count{rejected}, wrong command line alike: "
-    . "$count{usage}, other encodings left out: $count{unsupported}, failed: $count{failed}\n";
+    . "$count{usage}, failed: $count{failed}\n";
 CORE::exit($count{failed} == 0 ? 0 : 1);
