@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestData.h"
+#include "textkit/codec/BlockCodec.h"
 
 namespace {
 
@@ -92,15 +93,24 @@ std::vector<Job> Jobs() {
          0},
         {"kv_zero", "kv", "", zero, "", 1},  // one piece over the limit
     };
-    for (const std::string codec : {"base64", "base64url", "base32", "base32hex", "base16",
-                                    "basenc --base32", "base2msbf", "base2lsbf", "z85"}) {
-        const std::string name = codec == "basenc --base32" ? "basenc" : codec;
-        jobs.push_back({name, codec, "", random, "", 0});
-        jobs.push_back({name + "_decode", codec + " -d", "", random, codec, 0});
+    // A command for every encoding of the library, and basenc.
+    jobs.push_back({"basenc", "basenc --base32", "", random, "", 0});
+    jobs.push_back({"basenc_decode", "basenc --base32 -d", "", random, "basenc --base32", 0});
+    for (int i = 0; const textkit::EncodingInfo* e =
+                        textkit::DescribeEncoding(static_cast<textkit::Encoding>(i));
+         ++i) {
+        const std::string codec = e->name;
+        if (e->groupChars == 0) {
+            // No groups (Base58): the input is held whole, up to a limit that these inputs
+            // pass, so the command fails at once.
+            const std::string text = textkit::EncodeToString(e->encoding, "Hello World!") + "\n";
+            jobs.push_back({codec, codec, "", random, "", 1});
+            jobs.push_back({codec + "_decode", codec + " -d", "", Units({text}, 37), "", 1});
+            continue;
+        }
+        jobs.push_back({codec, codec, "", random, "", 0});
+        jobs.push_back({codec + "_decode", codec + " -d", "", random, codec, 0});
     }
-    // Base58 holds its input whole, up to a limit that these inputs pass: it fails at once.
-    jobs.push_back({"base58", "base58", "", random, "", 1});
-    jobs.push_back({"base58_decode", "base58 -d", "", Units({"2NEpo7TZRRrLZSi2U\n"}, 37), "", 1});
     jobs.push_back({"base64_w0", "base64 -w 0", "", random, "", 0});
     jobs.push_back({"base64_zero", "base64", "", zero, "", 0});
     jobs.push_back({"base64_decode_strict", "base64 -d --strict", "", random, "base64", 0});
