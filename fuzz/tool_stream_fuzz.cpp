@@ -1,6 +1,6 @@
 // Fuzz target for the textkit tool's streaming adapters (tools/textkit/BlockStream.h and
-// TextStream.h). The input is cut into blocks of random sizes, and the result must be what
-// one pass over the whole text gives:
+// TextStream.h), for every encoding with groups. The input is cut into blocks of random sizes, and
+// the result must be what one pass over the whole text gives:
 //   - both decoders give the same status, offset and bytes before the fault for any cutting;
 //     a text without line feeds decodes under --strict -w 0 exactly as the library's Decode
 //     (status, offset, bytes before the fault), and so does the default decoder when it has no
@@ -124,6 +124,9 @@ void CheckDecoders(Encoding e, const std::string& text, std::size_t width, bool 
     if (s.ok) FUZZ_CHECK(f.ok && f.bytes == s.bytes);
 
     if (text.find('\n') != std::string::npos) return;
+    // Where only whole groups are taken (Z85), a short last group is the tool's fault alone.
+    const std::size_t group = tool::GroupChars(e);
+    if (textkit::DescribeEncoding(e)->wholeGroups && text.size() % group != 0) return;
     std::string out(textkit::DecodedLength(e, text.data(), text.size()), '\0');
     const DecodeResult lib = textkit::Decode(e, text.data(), text.size(), out.data());
     out.resize(lib.written);
@@ -132,7 +135,6 @@ void CheckDecoders(Encoding e, const std::string& text, std::size_t width, bool 
         FUZZ_CHECK(s.bytes == out);
         if (!lib) FUZZ_CHECK(s.fault.status == lib.status && s.fault.offset == lib.offset);
     }
-    const std::size_t group = tool::GroupChars(e);
     const std::size_t lastGroup = text.empty() ? 0 : (text.size() - 1) / group * group;
     if (!ignoreGarbage && text.find('=') >= lastGroup) {
         const DecodeResult opt = DecodeMended(e, text, &out);
@@ -146,7 +148,18 @@ void CheckEncoder(Encoding e, const std::string& bytes, std::size_t width, std::
     tool::BlockStreamEncoder encoder(e, width);
     std::string text;
     InPieces(bytes, seed, [&](const char* p, std::size_t n) { encoder.Update(p, n, &text); });
-    encoder.Finish(&text);
+    if (!encoder.Finish(&text)) {
+        // Whole groups only (Z85): the units of kWholeGroupUnit bytes before the rest.
+        FUZZ_CHECK(textkit::DescribeEncoding(e)->wholeGroups &&
+                   bytes.size() % tool::GroupBytes(e) != 0);
+        const std::size_t units = bytes.size() / tool::kWholeGroupUnit * tool::kWholeGroupUnit;
+        std::string expected = Wrap(textkit::EncodeToString(e, bytes.substr(0, units)), width);
+        if (width != 0 && units / tool::GroupBytes(e) * tool::GroupChars(e) % width != 0) {
+            expected.pop_back();  // the line is not ended
+        }
+        FUZZ_CHECK(text == expected);
+        return;
+    }
     FUZZ_CHECK(text == Wrap(textkit::EncodeToString(e, bytes), width));
     const Decoded s = Run<tool::BlockStreamDecoder>(
         [&] { return tool::BlockStreamDecoder(e, width); }, text, seed, false);
@@ -332,11 +345,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = in.byte();
     const std::uint8_t shape = in.byte();
     const std::uint32_t seed = in.byte() | (std::uint32_t{in.byte()} << 8);
-    const Encoding e = static_cast<Encoding>(mode % 5);
+    // Modes 0 to 239: the RFC 4648 encodings (value mode % 5) and the job ((mode / 5) % 3).
+    // From 240: the encoding of value 5 + (mode - 240) / 3 and the job (mode - 240) % 3, so
+    // that a seed keeps its encoding when one is added.
+    const Encoding e = static_cast<Encoding>(mode < 240 ? mode % 5 : 5 + (mode - 240) / 3);
+    const unsigned job = mode < 240 ? (mode / 5) % 3 : (mode - 240) % 3;
     const std::size_t widths[] = {0, 1, 2, 3, 4, 5, 7, 8, 76};
     const std::size_t width = widths[shape % 9];
     const std::string rest = in.rest();
-    switch ((mode / 5) % 3) {
+    // The stream adapters are for encodings with groups; Base58 is read whole.
+    const textkit::EncodingInfo* info = textkit::DescribeEncoding(e);
+    if (job != 2 && (info == nullptr || info->groupChars == 0)) return 0;
+    switch (job) {
         case 0:
             CheckDecoders(e, rest, width, (shape & 0x80) != 0, seed);
             break;

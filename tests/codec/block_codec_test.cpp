@@ -649,6 +649,18 @@ TEST(BlockCodec, LengthFunctions) {
         }
         EXPECT_GT(MaxDecodedLength(e, huge), huge / 8 - 1);
     }
+    // Base58's bounds hold for the numbers that need the most digits and the most bytes for
+    // their length: the smallest and the largest of every byte count, after leading zeros.
+    for (std::size_t n = 1; n <= 1200; n += n < 40 ? 1 : 13) {
+        std::string smallest(n, '\0');
+        smallest[0] = '\x01';
+        for (const std::string& bytes :
+             {smallest, std::string(n, '\xff'), std::string(2, '\0').append(smallest)}) {
+            const std::string text = EncodeToString(Encoding::Base58, bytes);
+            EXPECT_LE(text.size(), EncodedLength(Encoding::Base58, bytes.size())) << n;
+            EXPECT_GE(DecodedLength(Encoding::Base58, text.data(), text.size()), bytes.size()) << n;
+        }
+    }
     // DecodedLength only strips trailing "=", in the encodings that have padding.
     EXPECT_EQ(DecodedLength(Encoding::Base64, "====", 4), 0u);
     EXPECT_EQ(DecodedLength(Encoding::Base16, "4142==", 6), 3u);
