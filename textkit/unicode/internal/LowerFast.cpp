@@ -15,7 +15,10 @@ namespace {
 
 // Scalar stretch after a kernel call: one code point after a call that got somewhere, growing
 // while the kernel keeps stopping at once.
+constexpr std::size_t kMinStretch = 16;
 constexpr std::size_t kMaxStretch = 1024;
+// Kernel calls that get less far than this before stopping count as stopping at once.
+constexpr std::size_t kShortRun = 32;
 
 // The table's arrays, copied into locals so that the hot loop keeps them in registers (stores
 // through `char*` could otherwise alias them).
@@ -180,7 +183,7 @@ LowerStop LowerFastPath(const LowerKernel& kernel, const LowerTable& table, Loca
         // The kernels stop at single code points they leave to the table (or at ill-formed
         // text); where they keep stopping at once (or do nothing, as the scalar row), longer
         // stretches go through the table.
-        stretch = done == 0 ? (stretch * 2 > kMaxStretch ? kMaxStretch : stretch * 2) : 1;
+        stretch = done < kShortRun ? std::min(std::max(2 * stretch, kMinStretch), kMaxStretch) : 1;
         const std::size_t stop = scalar_tail || n - at.in < stretch ? n : at.in + stretch;
         while (at.in < stop) {
             const StretchEnd end = MapStretch(view, s, n, stop, dst, cap, at);
