@@ -141,8 +141,9 @@ std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table,
 std::size_t RunKernelsOnTail(const LowerKernel& kernel, const LowerTable& table,
                              const LowerKernelTables* t, const unsigned char* s, std::size_t m,
                              char* dst) {
-    // Enough spaces for the widest kernel's two blocks and the bytes it reads past them.
-    constexpr std::size_t kPad = 2 * 64 + 2;
+    // Enough spaces for a block of the widest kernel after the last byte of the text, and the
+    // bytes the kernels read past a block; no more, so the kernels stop soon after the text.
+    constexpr std::size_t kPad = 64 + 3;
     unsigned char in[kTailBytes + kPad];
     char out[kTailBytes + kPad];
     std::memcpy(in, s, m);

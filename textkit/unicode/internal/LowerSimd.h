@@ -441,6 +441,7 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     using Mask = typename Ops::Mask;
     constexpr std::size_t B = Ops::kBytes;
     constexpr Mask kAll = Ops::kAllBytes;
+    if (n < B + 3) return 0;  // no block: none of the set-up below
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     const LowerTwoTables* tables = &t->two;
     const LowerConstants<Ops> k{};
