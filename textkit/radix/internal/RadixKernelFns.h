@@ -186,17 +186,10 @@ std::size_t Z85EncodeAvx512(const unsigned char* in, std::size_t n, char* out,
 std::size_t Z85DecodeAvx512(const char* in, std::size_t n, unsigned char* out,
                             const RadixAlphabet& alphabet);
 
-// Z85Avx2.cpp (-mavx2)
-std::size_t Z85EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
-                          const RadixAlphabet& alphabet);
+// Z85Avx2.cpp (-mavx2): decoding only; the 128-entry look-up of the encoder's characters
+// takes eight shuffles at this width, slower than the scalar loop, which the row takes.
 std::size_t Z85DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
                           const RadixAlphabet& alphabet);
-
-// Z85Sse41.cpp (-mssse3 -msse4.1)
-std::size_t Z85EncodeSse41(const unsigned char* in, std::size_t n, char* out,
-                           const RadixAlphabet& alphabet);
-std::size_t Z85DecodeSse41(const char* in, std::size_t n, unsigned char* out,
-                           const RadixAlphabet& alphabet);
 
 // Z85Scalar.cpp (portable)
 std::size_t Z85EncodeScalar(const unsigned char* in, std::size_t n, char* out,

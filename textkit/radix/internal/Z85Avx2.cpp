@@ -1,4 +1,4 @@
-// Z85 loops at 256 bits: 24 bytes -> 30 characters and 20 characters -> 16 bytes per step.
+// Z85 decoding at 256 bits: 20 characters -> 16 bytes per step.
 // Built with -mavx2 and run only when the CPU check picked this tier; the loops are
 // those of Z85Simd.h.
 #include "textkit/core/internal/Simd.h"
@@ -6,11 +6,6 @@
 #include "textkit/radix/internal/Z85Simd.h"
 
 namespace textkit::internal {
-
-std::size_t Z85EncodeAvx2(const unsigned char* in, std::size_t n, char* out,
-                          const RadixAlphabet& alphabet) {
-    return Z85EncodeSimd<Avx2Ops>(in, n, out, alphabet);
-}
 
 std::size_t Z85DecodeAvx2(const char* in, std::size_t n, unsigned char* out,
                           const RadixAlphabet& alphabet) {

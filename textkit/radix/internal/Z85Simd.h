@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "textkit/core/internal/Simd.h"
 #include "textkit/radix/internal/RadixAlphabet.h"
@@ -41,23 +42,30 @@ std::size_t Z85DecodeSimd(const char* in, std::size_t n, unsigned char* out,
         Ops::Repeat16(SetLane8(85, 1, 85, 1, 1, 0, 0, 0, 85, 1, 85, 1, 1, 0, 0, 0));
     const Vec quadWeights = Ops::Repeat16(SetLane16(7225, 1, 1, 0, 7225, 1, 1, 0));
     const Vec invalid = Ops::Set1(static_cast<char>(kRadixInvalid));
+    const Vec top = Ops::Set1(static_cast<char>(0x80));
     const Vec eightyFive = Ops::Set1x32(85);
     // The low 32 bits of each 64-bit value, most significant byte first, to the lane's
     // first eight bytes.
     const Vec order =
         Ops::Repeat16(SetLane8(3, 2, 1, 0, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1, -1, -1));
+    // The table in a local: stores through `out` could change alphabet.values, for all the
+    // compiler knows, and it would load the table again for every step.
+    alignas(64) std::uint8_t values[128];
+    std::memcpy(values, alphabet.values, sizeof values);
     std::size_t i = 0;
     std::size_t o = 0;
     // Lane k reads in[i + 10k, i + 10k + 16): all reads are in[i, i + 10 * kLanes + 6). Writes
     // out[o, o + 8 * kLanes), the bytes of the groups read.
     for (; i + 10 * kLanes + 6 <= n; i += 10 * kLanes, o += 8 * kLanes) {
         const Vec c = Ops::Shuffle8(Ops::LoadLanes(in + i, 10), spread);
-        if (Ops::MoveMask8(c) != 0) break;  // a byte above 127
-        const Vec d = Ops::And(Ops::Lookup128(alphabet.values, c), used);
-        if (Ops::MoveMask8(Ops::CmpEq8(d, invalid)) != 0) break;
+        const Vec d = Ops::And(Ops::Lookup128(values, c), used);
         const Vec ab = Ops::Madd16(Ops::MaddUbs16(d, pairWeights), quadWeights);
         const Vec v = Ops::Add64(Ops::MulU32(ab, eightyFive), Ops::template Srli64<32>(ab));
-        if (!Ops::AllZero(Ops::template Srli64<32>(v))) break;  // a value above 2^32 - 1
+        // A byte above 127, a character outside the alphabet, or a value above 2^32 - 1 (bits
+        // in the upper half of a 64-bit value) makes `bad` non-zero.
+        const Vec bad = Ops::Or(Ops::Or(Ops::And(c, top), Ops::CmpEq8(d, invalid)),
+                                Ops::template Srli64<32>(v));
+        if (!Ops::AllZero(bad)) break;
         Ops::StoreuHalf(out + o, Ops::HalvesFromLanes(Ops::Shuffle8(v, order)));
     }
     return i;
