@@ -39,6 +39,37 @@ inline std::string LfToCrLf(std::string_view text) {
     return out;
 }
 
+// 1 KiB of random bytes and room for their Base64 text, the text starting `offset` bytes past
+// the input modulo a 4 KiB page (both page-aligned otherwise). A load that follows a store to
+// an address 4 KiB away (the same low 12 bits) waits for it, so a short encode's time depends
+// on where its two buffers lie: rows at several offsets show the range instead of whichever
+// offset malloc happened to give.
+class PlacedBuffers {
+  public:
+    static constexpr std::size_t kBytes = 1024;
+    explicit PlacedBuffers(std::size_t offset)
+        : in_(static_cast<unsigned char*>(std::aligned_alloc(4096, 4096))),
+          out_(static_cast<char*>(std::aligned_alloc(4096, 3 * 4096))),
+          offset_(offset % 4096) {
+        const std::string data = RandomBytes(kBytes);
+        std::memcpy(in_.get(), data.data(), kBytes);
+        std::memset(out_.get(), 0, 3 * 4096);
+    }
+    const unsigned char* in() const { return in_.get(); }
+    char* out() const { return out_.get() + offset_; }
+
+  private:
+    struct FreeDeleter {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char, FreeDeleter> in_;
+    std::unique_ptr<char, FreeDeleter> out_;
+    std::size_t offset_;
+};
+// The offsets of the placed rows: the text 0, 0.5, 1, 2, 3 and 3.5 KiB past the input modulo
+// the page (3 KiB past is 1 KiB before it).
+inline constexpr std::int64_t kPlacedOffsets[] = {0, 512, 1024, 2048, 3072, 3584};
+
 // The baseline every throughput is compared with: copying the same number of bytes between two
 // buffers that stay allocated (so only the copy is measured). Both buffers are page-aligned:
 // glibc's memcpy for mid-sized copies slows down many times over when source and destination

@@ -1,7 +1,9 @@
-// The Base64 text codec at 1 KiB, 64 KiB, 1 MiB, 4 MiB and 16 MiB of random bytes: Encode and Decode
-// with and without line breaks, Decode of text wrapped at 76 with CR LF line ends, each kernel
-// the CPU supports, the memcpy baseline and the peers that are installed (OpenSSL, Abseil,
-// GLib). Throughput counts the bytes of binary data, for encoding and decoding alike.
+// The Base64 text codec at 1 KiB, 64 KiB, 1 MiB, 4 MiB and 16 MiB of random bytes: Encode and
+// Decode with and without line breaks, Decode of text wrapped at 76 with CR LF line ends, each
+// kernel the CPU supports, the memcpy baseline and the peers that are installed (OpenSSL, Abseil,
+// GLib); and the encode kernel on 1 KiB with its text at several distances from the input
+// modulo a page (BM_EncodePlaced). Throughput counts the bytes of binary data, for encoding
+// and decoding alike.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "textkit/codec/Base64.h"
 #include "textkit/codec/internal/Base64Text.h"
 #include "textkit/core/internal/CpuFeatures.h"
+#include "textkit/radix/internal/RadixAlphabets.h"
 #include "textkit/radix/internal/RadixKernels.h"
 
 #if defined(TEXTKIT_HAVE_OPENSSL)
@@ -84,6 +87,20 @@ void BM_Decode(benchmark::State& state, const RadixKernel* kernel, int text, boo
         benchmark::ClobberMemory();
     }
     Count(state);
+}
+
+// The kernel this CPU runs on 1 KiB, the text at each offset past the input modulo a page
+// (BenchCommon.h's PlacedBuffers); BM_simdutf_EncodePlaced is the same for the peer.
+void BM_EncodePlaced(benchmark::State& state) {
+    textkit::bench::PlacedBuffers b(static_cast<std::size_t>(state.range(0)));
+    const RadixKernel& kernel = textkit::internal::ActiveRadixKernel();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernel.encode64(b.in(), textkit::bench::PlacedBuffers::kBytes,
+                                                 b.out(), textkit::internal::kBase64Alphabet));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(textkit::bench::PlacedBuffers::kBytes));
 }
 
 // --- peers -----------------------------------------------------------------------------------
@@ -180,6 +197,9 @@ int RegisterTextkit() {
             ->Apply(Sizes);
     };
     rows("", nullptr);
+    for (std::int64_t offset : textkit::bench::kPlacedOffsets) {
+        benchmark::RegisterBenchmark("BM_EncodePlaced", BM_EncodePlaced)->Arg(offset);
+    }
     textkit::internal::ForEachSupportedKernel(
         textkit::internal::kRadixKernels,
         [&](const RadixKernel& k) { rows(std::string("/") + k.name, &k); });

@@ -106,12 +106,34 @@ void BM_simdutf_Decode(benchmark::State& state, const simdutf::implementation* i
     CountDecoded(state, in);
 }
 
+#if !defined(TEXTKIT_BENCH_PEERS_PLAIN_ONLY)
+// 1 KiB encoded into text that starts `offset` bytes past the input modulo a 4 KiB page, as
+// BM_EncodePlaced of base64_bench times textkit's kernel.
+void BM_simdutf_EncodePlaced(benchmark::State& state, const simdutf::implementation* impl) {
+    PlacedBuffers b(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(impl->binary_to_base64(reinterpret_cast<const char*>(b.in()),
+                                                        PlacedBuffers::kBytes, b.out()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(PlacedBuffers::kBytes));
+}
+#endif
+
 void RegisterSimdutf() {
     benchmark::AddCustomContext("simdutf", TEXTKIT_SIMDUTF_VERSION);
     for (const char* name : {"icelake", "haswell"}) {
         const simdutf::implementation* impl = simdutf::get_available_implementations()[name];
         if (impl == nullptr || !impl->supported_by_runtime_system()) continue;
         const std::string k = std::string("/") + name;
+#if !defined(TEXTKIT_BENCH_PEERS_PLAIN_ONLY)
+        for (std::int64_t offset : kPlacedOffsets) {
+            benchmark::RegisterBenchmark(("BM_simdutf_EncodePlaced" + k).c_str(),
+                                         BM_simdutf_EncodePlaced, impl)
+                ->Arg(offset);
+        }
+#endif
         for (std::int64_t n : kSizes) {
             auto encode = [&](const std::string& row, bool lines) {
                 benchmark::RegisterBenchmark(row.c_str(), BM_simdutf_Encode, impl, lines)->Arg(n);
