@@ -1,6 +1,7 @@
 # The main job, run by the `demo` target:
 #   cmake -DTOOL=<textkit> -DREADER=<config_reader> -DSAMPLE=<sample.conf> -DWORK=<dir>
 #         -P demo.cmake
+# A cross build adds -DEMULATOR=<program that runs them> (CMAKE_CROSSCOMPILING_EMULATOR).
 # Every step must succeed; the first failure stops the demo with an error.
 
 function(say)
@@ -11,7 +12,8 @@ endfunction()
 function(run shown)
     say("")
     say("$ ${shown}")
-    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${sample_dir} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${EMULATOR} ${ARGN} WORKING_DIRECTORY ${sample_dir}
+                    COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 # Commands run beside the sample, so that they and their output name it as "sample.conf".
@@ -28,14 +30,14 @@ if(TOOL)
 
     say("")
     say("$ textkit base64 sample.conf > sample.conf.b64")
-    execute_process(COMMAND ${TOOL} base64 ${sample} OUTPUT_FILE ${b64}
+    execute_process(COMMAND ${EMULATOR} ${TOOL} base64 ${sample} OUTPUT_FILE ${b64}
                     WORKING_DIRECTORY ${sample_dir}
                     COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${b64})
 
     say("")
     say("$ textkit base64 -d sample.conf.b64 > sample.conf.decoded")
-    execute_process(COMMAND ${TOOL} base64 -d ${b64} OUTPUT_FILE ${back}
+    execute_process(COMMAND ${EMULATOR} ${TOOL} base64 -d ${b64} OUTPUT_FILE ${back}
                     COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SAMPLE} ${back}
                     RESULT_VARIABLE differs)
