@@ -107,3 +107,23 @@ function(textkit_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY TEXTKIT_SUBSYSTEM_LIBRARIES ${name})
 endfunction()
+
+# textkit_program_path(<variable> <target>)
+#
+# The path a test spawns to run <target>'s program. In a cross build whose programs run under
+# CMAKE_CROSSCOMPILING_EMULATOR (qemu-user), a program that a test starts itself would not run:
+# it gets a shell script beside it that runs it under the emulator (tests/CMakeLists.txt also
+# defines TEXTKIT_TEST_EMULATED for the tests then, whose memory checks count the emulator's).
+function(textkit_program_path out target)
+    if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+        set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}-emulated")
+        list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+        file(GENERATE OUTPUT "${script}"
+             CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE)
+        set(${out} "${script}" PARENT_SCOPE)
+    else()
+        set(${out} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+    endif()
+endfunction()
