@@ -56,6 +56,18 @@ struct Base64Consts {
           spread4(Ops::Repeat16(SetLane8(TEXTKIT_BASE64_SPREAD4))) {}
 };
 
+// The character of each 6-bit value (one per byte).
+template <typename Ops>
+typename Ops::Vec Base64CharsOfValues(typename Ops::Vec values, const Base64Consts<Ops>& c) {
+    using Vec = typename Ops::Vec;
+    // 52-63 -> 1-12, 26-51 -> 0, 0-25 -> 13 (written as "not above 25" so that the compiler
+    // keeps one comparison).
+    Vec range = Ops::SubsU8(values, Ops::Set1(51));
+    const Vec lower = Ops::CmpGt8(values, Ops::Set1(25));
+    range = Ops::Or(range, Ops::AndNot(lower, Ops::Set1(13)));
+    return Ops::Add8(values, Ops::Shuffle8(c.encodeOffsets, range));
+}
+
 // The characters of the 12 bytes per lane that `spread` picks from v.
 template <typename Ops>
 typename Ops::Vec Base64EncodeVector(typename Ops::Vec v, typename Ops::Vec spread,
@@ -68,13 +80,7 @@ typename Ops::Vec Base64EncodeVector(typename Ops::Vec v, typename Ops::Vec spre
     const Vec t1 = Ops::MulHiU16(t0, Ops::Set1x32(0x04000040));
     const Vec t2 = Ops::And(v, Ops::Set1x32(0x003F03F0));
     const Vec t3 = Ops::MulLo16(t2, Ops::Set1x32(0x01000010));
-    const Vec values = Ops::Or(t1, t3);
-    // 52-63 -> 1-12, 26-51 -> 0, 0-25 -> 13 (written as "not above 25" so that the compiler
-    // keeps one comparison).
-    Vec range = Ops::SubsU8(values, Ops::Set1(51));
-    const Vec lower = Ops::CmpGt8(values, Ops::Set1(25));
-    range = Ops::Or(range, Ops::AndNot(lower, Ops::Set1(13)));
-    return Ops::Add8(values, Ops::Shuffle8(c.encodeOffsets, range));
+    return Base64CharsOfValues<Ops>(Ops::Or(t1, t3), c);
 }
 
 // Nonzero bytes mark the characters of s outside the alphabet.
