@@ -21,6 +21,16 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/libtextkit.symbols.in ${TEXTKI
                @ONLY)
 
 find_program(TEXTKIT_DPKG_GENSYMBOLS dpkg-gensymbols)
+# The file names the standard library's types as libstdc++ spells them (std::__cxx11::...), as
+# the packages are built; a build against libc++ (std::__1::...) exports other names and is
+# not held to it.
+include(CheckCXXSymbolExists)
+check_cxx_symbol_exists(_LIBCPP_VERSION "version" TEXTKIT_WITH_LIBCXX)
+if(TEXTKIT_WITH_LIBCXX)
+    message(STATUS "libc++: the exported symbols are not checked against the Debian symbols "
+                   "file, which names libstdc++'s types")
+    return()
+endif()
 if(NOT TEXTKIT_SHARED OR NOT TEXTKIT_DPKG_GENSYMBOLS)
     if(TEXTKIT_SHARED)
         message(STATUS "dpkg-gensymbols not found (Debian: dpkg-dev): the exported symbols "
