@@ -219,8 +219,20 @@ bool LowerCaseStream::Emit(std::string_view text, std::size_t cut, std::size_t e
 }
 
 // text[0, at) is well-formed and text[at] starts an ill-formed sequence: writes what is
-// decided before it lower-cased, the rest unchanged, and fails.
+// decided before it lower-cased and the rest unchanged, or (endAtFault_) text[0, at) as the end
+// of the text and nothing after it, and fails.
 void LowerCaseStream::Fail(std::string_view text, std::size_t at, std::string* out) {
+    if (endAtFault_) {
+        const std::uint64_t before = written_;
+        if (at > 0) Emit(text, at, at, out);
+        failed_ = true;
+        fault_ = before + at;
+        pending_.clear();
+        valid_ = 0;
+        solid_ = kNone;
+        starter_ = kNone;
+        return;
+    }
     solid_ = LastWhere(text, 0, at, NotCaseIgnorable);
     starter_ = static_cast<LocaleRules>(rules_) != LocaleRules::kRoot
                    ? LastWhere(text, 0, at, EndsMarkWalk)
@@ -285,7 +297,7 @@ bool LowerCaseStream::Process(std::string_view text, std::string* out) {
 bool LowerCaseStream::Update(std::string_view piece, std::string* out) {
     StartIfFinished();
     if (failed_) {
-        out->append(piece.data(), piece.size());
+        if (!endAtFault_) out->append(piece.data(), piece.size());
         written_ += piece.size();
         return false;
     }
@@ -302,7 +314,7 @@ bool LowerCaseStream::Update(std::string_view piece, std::string* out) {
             ++b;
         pending_.append(piece.data(), b);
         if (!Process(pending_, out)) {
-            out->append(piece.data() + b, piece.size() - b);
+            if (!endAtFault_) out->append(piece.data() + b, piece.size() - b);
             written_ += piece.size() - b;
             return false;
         }

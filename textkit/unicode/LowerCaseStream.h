@@ -26,6 +26,13 @@
 // A caller that must behave exactly as u_tolower (input back unchanged) and can keep the whole
 // input falls back to it when ok() is false; one that cannot reports the fault.
 //
+// A caller that reports the fault can instead have the text end there (OnFault::kEndText):
+// the output is then exactly u_tolower of the text before the fault, as if the text ended
+// there (a waiting letter decided as at the end of a text), and nothing of the fault or of
+// what follows it is written. Update and Finish return false and faultOffset() tells the
+// offset as above; no copy of the stream or of its input is needed for that. The output is
+// again the same for every split into pieces.
+//
 // The locale is fixed when the object is made: a null `localeId` takes ICU's default locale
 // at that time (u_tolower reads it at each call).
 //
@@ -55,6 +62,15 @@ class LowerCaseStream {
     // Lower-cases by the rules of the ICU locale `localeId` ("tr", "lt", "en_US", "" or "root"
     // for the root locale; null: ICU's default locale now).
     TEXTKIT_EXPORT explicit LowerCaseStream(const char* localeId = nullptr);
+
+    // What is written from the first ill-formed sequence on.
+    enum class OnFault {
+        kCopyRest,  // the text before it as far as decided, then every byte unchanged
+        kEndText,   // the text before it, ended there; nothing of the fault or after it
+    };
+    LowerCaseStream(const char* localeId, OnFault onFault) : LowerCaseStream(localeId) {
+        endAtFault_ = onFault == OnFault::kEndText;
+    }
 
     // Appends to *out the lower-case form of the text so far that can be decided yet. False
     // when the text so far is not the start of a well-formed UTF-8 text (then and on every
@@ -95,6 +111,7 @@ class LowerCaseStream {
     std::uint8_t rules_ = 0;  // internal::LocaleRules of the locale
     bool failed_ = false;
     bool finished_ = false;
+    bool endAtFault_ = false;  // OnFault::kEndText
     std::uint64_t fault_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include <textkit/strings/StringUtils.h>
 
@@ -260,97 +259,20 @@ const std::map<std::string, std::string>& PairCollector::Finish() {
 
 // ---- Lower-casing ---------------------------------------------------------------------------
 
-// The fault path feeds a copy of the stream as it was before the piece.
-static_assert(std::is_copy_assignable_v<LowerCaseStream>);
-
-namespace {
-
-// The length of the sequence the lead byte c announces; 0 for a byte that leads none.
-std::size_t SequenceLength(unsigned char c) {
-    if (c >= 0xC2 && c <= 0xDF) return 2;
-    if (c >= 0xE0 && c <= 0xEF) return 3;
-    if (c >= 0xF0 && c <= 0xF4) return 4;
-    return 0;
-}
-
-// How many bytes at the end of a + b are the start of a UTF-8 sequence that they cut short,
-// as its lead byte tells (0 to 3): such a sequence waits for the next piece, so that the
-// stream never holds one and a fault always lies in the bytes it is given next. When the
-// bytes before that start are themselves a sequence it cuts short, that one is ill-formed
-// already, and nothing waits.
-std::size_t CutShortTail(const std::string& a, const char* b, std::size_t bSize) {
-    const std::size_t total = a.size() + bSize;
-    auto at = [&](std::size_t i) {
-        return static_cast<unsigned char>(i < a.size() ? a[i] : b[i - a.size()]);
-    };
-    // The lead byte of the last sequence, within its longest reach of the end.
-    auto LastLead = [&](std::size_t end, std::size_t* lead) {
-        for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
-            if ((at(end - back) & 0xC0) != 0x80) {
-                *lead = end - back;
-                return true;
-            }
-        }
-        return false;
-    };
-    std::size_t lead = 0;
-    if (!LastLead(total, &lead) || SequenceLength(at(lead)) <= total - lead) return 0;
-    std::size_t before = 0;
-    if (LastLead(lead, &before) && SequenceLength(at(before)) > lead - before) return 0;
-    return total - lead;
-}
-
-}  // namespace
-
-// Feeds the first `size` bytes of carry_ followed by data to stream_.
-bool Utf8Lowerer::Feed(const char* data, std::size_t size, std::string* out) {
-    const std::size_t fromCarry = std::min(size, carry_.size());
-    bool ok = true;
-    if (fromCarry > 0) ok = stream_.Update(carry_.data(), fromCarry, out);
-    if (ok && size > fromCarry) ok = stream_.Update(data, size - fromCarry, out);
-    return ok;
-}
-
-bool Utf8Lowerer::Fail(std::uint64_t offset, std::string* out) {
-    stream_.Finish(out);
+bool Utf8Lowerer::Fail() {
     failed_ = true;
-    fault_ = {"invalid UTF-8", offset, ""};
+    fault_ = {"invalid UTF-8", stream_.faultOffset(), ""};
     return false;
 }
 
 bool Utf8Lowerer::Update(const char* data, std::size_t size, std::string* out) {
     if (failed_) return false;
-    const std::size_t total = carry_.size() + size;
-    const std::size_t tail = CutShortTail(carry_, data, size);
-    saved_ = stream_;
-    const std::size_t written = out->size();
-    if (!Feed(data, total - tail, out)) {
-        // The text before the fault, again from the copy, as a text of its own.
-        // The fault lies in what this call fed: stream_ held no sequence cut short before it.
-        const std::uint64_t fault = std::max(stream_.faultOffset(), fed_);
-        out->resize(written);
-        stream_ = saved_;
-        Feed(data, static_cast<std::size_t>(fault - fed_), out);
-        return Fail(fault, out);
-    }
-    fed_ += total - tail;
-    if (tail <= size) {
-        carry_.assign(data + size - tail, tail);
-    } else {
-        carry_ = carry_.substr(carry_.size() - (tail - size)) + std::string(data, size);
-    }
-    return true;
+    return stream_.Update(data, size, out) || Fail();
 }
 
 bool Utf8Lowerer::Finish(std::string* out) {
     if (failed_) return false;
-    if (!carry_.empty()) return Fail(fed_, out);
-    if (!stream_.Finish(out)) {
-        failed_ = true;
-        fault_ = {"invalid UTF-8", stream_.faultOffset(), ""};
-        return false;
-    }
-    return true;
+    return stream_.Finish(out) || Fail();
 }
 
 }  // namespace textkit::tool

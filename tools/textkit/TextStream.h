@@ -140,28 +140,23 @@ class PairCollector {
 // Lower-casing through LowerCaseStream, in one pass: well-formed UTF-8 gives exactly
 // StringUtils::u_tolower of the whole text. At the first ill-formed sequence (a sequence cut
 // short by the end of the text included) it gives the lower-case form of the text before that
-// sequence, as if the text ended there, and a fault at the sequence's first byte. Its memory
-// is what the stream holds, twice (the copy below, taken before each piece): little, except
-// where the stream has to hold a long run of text whose mapping waits for what follows it
-// (a capital sigma followed by a long run of combining marks).
+// sequence, as if the text ended there (the stream's OnFault::kEndText), and a fault at the
+// sequence's first byte. Its memory is what the stream holds: little, except where the stream
+// has to hold a long run of text whose mapping waits for what follows it (a capital sigma
+// followed by a long run of combining marks).
 class Utf8Lowerer {
   public:
-    explicit Utf8Lowerer(const char* localeId) : stream_(localeId), saved_(stream_) {}
+    explicit Utf8Lowerer(const char* localeId)
+        : stream_(localeId, LowerCaseStream::OnFault::kEndText) {}
     // Appends the lower-case form decided so far to *out. False from the first fault on.
     bool Update(const char* data, std::size_t size, std::string* out);
     bool Finish(std::string* out);
     const TextFault& fault() const { return fault_; }
 
   private:
-    bool Feed(const char* data, std::size_t size, std::string* out);
-    bool Fail(std::uint64_t offset, std::string* out);
+    bool Fail();
 
     LowerCaseStream stream_;
-    // stream_ as it was before the piece it is being fed, for a fault inside that piece: the
-    // text before the fault is then fed again to this copy and ended there.
-    LowerCaseStream saved_;
-    std::string carry_;      // a sequence the piece so far cuts short (at most 3 bytes)
-    std::uint64_t fed_ = 0;  // bytes of input given to stream_
     bool failed_ = false;
     TextFault fault_;
 };
