@@ -211,6 +211,58 @@ TEST(LowerCaseStream, IllFormedTextIsReportedTheSameForEverySplit) {
     }
 }
 
+// OnFault::kEndText: the output is u_tolower of the text before the fault, as if the text ended
+// there, and nothing after it, for pieces of every size; a letter that waited at the fault is
+// decided as at the end of a text.
+TEST(LowerCaseStream, EndTextAtFaultGivesTheTextBeforeIt) {
+    const std::string heads[] = {
+        "AB\xCE\xA3",                                // capital sigma last: final
+        "A\xCE\xA3" + std::string(3000, '\'') + "",  // sigma waits over a run of apostrophes
+        "\xCE\x9F\xCE\xA3\xCC\x81\xCC\x81",          // sigma, marks
+        "I\xF0\x9D\x85\xA5\xF0\x9D\x85\xA5",         // "I" and stems: Turkic and Lithuanian wait
+        "AJ\xE3\x80\xAE",                            // "J" and a mark of class 224
+        "II\xCC\x96\xCC\x87",                        // decided before the fault
+        "\xC4\xB0\xC3\x8C\xCE\xA3",
+        "",
+    };
+    const std::string faults[] = {"\xFF", "\x80", "\xC3(", "\xE4\xB8", "\xED\xA0\x80", "\xC0\xAF"};
+    std::mt19937 rng(31);
+    for (const char* locale : {"", "tr", "az", "lt", "el"}) {
+        for (const std::string& head : heads) {
+            for (const std::string& fault : faults) {
+                const std::string before = head + RandomText(rng);
+                const std::string text = before + fault + RandomText(rng) + "ABC";
+                const std::string want = StringUtils::u_tolower(before, locale);
+                for (int trial = 0; trial < 4; ++trial) {
+                    SCOPED_TRACE(testing::Message() << locale << " " << text);
+                    LowerCaseStream stream(locale, LowerCaseStream::OnFault::kEndText);
+                    const std::vector<std::size_t> cuts =
+                        trial == 0 ? std::vector<std::size_t>{} : RandomCuts(text.size(), rng);
+                    std::string out;
+                    bool ok = true;
+                    std::size_t at = 0;
+                    for (std::size_t cut : cuts) {
+                        ok &= stream.Update(std::string_view(text).substr(at, cut - at), &out);
+                        at = cut;
+                    }
+                    ok &= stream.Update(std::string_view(text).substr(at), &out);
+                    ok &= stream.Finish(&out);
+                    EXPECT_FALSE(ok);
+                    EXPECT_EQ(stream.faultOffset(), before.size());
+                    ASSERT_EQ(out, want);
+                }
+            }
+        }
+    }
+    // A sequence cut short by the end of the text.
+    LowerCaseStream stream("", LowerCaseStream::OnFault::kEndText);
+    std::string out;
+    EXPECT_TRUE(stream.Update("A\xCE\xA3\xE4", &out));
+    EXPECT_FALSE(stream.Finish(&out));
+    EXPECT_EQ(out, "a\xCF\x82");
+    EXPECT_EQ(stream.faultOffset(), 3u);
+}
+
 // ---- Long runs of marks ---------------------------------------------------------------------
 
 // ICU's lower-case form of the whole well-formed `text` in one call.
@@ -329,6 +381,40 @@ TEST(LowerCaseStream, RunsOfMarksCostLinearWork) {
                         EXPECT_LE(held, static_cast<std::int64_t>(2 * mark.size() + piece));
                     }
                     ASSERT_EQ(out, IcuWhole(text, locale));
+                }
+            }
+        }
+    }
+}
+
+// A letter held over a run of 1 MiB and more, then a fault: kEndText gives the one call's result
+// for the text before the fault, for pieces of 1 byte to 1 MiB; the walks stay linear.
+TEST(LowerCaseStream, EndTextAtFaultAfterLongHeldRuns) {
+    constexpr std::size_t kRun = std::size_t{1} << 19;  // marks of two bytes and more: >= 1 MiB
+    for (const char* locale : {"", "tr", "az", "lt", "el"}) {
+        for (const std::string& head : {"A" + kSigma, std::string("AI"), std::string("J")}) {
+            for (const std::string& mark : {kAcute, kStem}) {
+                const std::string before = head + Repeat(mark, kRun);
+                const std::string want = IcuWhole(before, locale);
+                const std::string text = before + "\xFF" + "ABC";
+                for (std::size_t piece :
+                     {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+                    if (piece == 1 && mark == kStem)
+                        continue;  // one byte pieces: one mark is enough
+                    SCOPED_TRACE(testing::Message() << locale << " " << head << " mark "
+                                                    << mark.size() << " pieces " << piece);
+                    LowerCaseStream stream(locale, LowerCaseStream::OnFault::kEndText);
+                    std::string out;
+                    bool ok = true;
+                    const std::uint64_t work = internal::LowerCutWork();
+                    for (std::size_t at = 0; at < text.size(); at += piece) {
+                        ok &= stream.Update(std::string_view(text).substr(at, piece), &out);
+                    }
+                    ok &= stream.Finish(&out);
+                    EXPECT_LE(internal::LowerCutWork() - work, 4 * text.size());
+                    EXPECT_FALSE(ok);
+                    EXPECT_EQ(stream.faultOffset(), before.size());
+                    ASSERT_TRUE(out == want);
                 }
             }
         }
