@@ -189,8 +189,11 @@ TEST_F(BasencTest, Base58) {
                   "same\n")
             << n;
     }
+    // One line unless --wrap is given, as basenc writes Base58.
     EXPECT_EQ(Sh(dir_, "head -c 131072 /dev/zero | '" + kTool + "' base58 | wc -c").out,
-              "132797\n");  // 131072 "1"s and 1725 line feeds
+              "131073\n");  // 131072 "1"s and a line feed
+    EXPECT_EQ(Sh(dir_, "head -c 131072 /dev/zero | '" + kTool + "' base58 -w 76 | wc -c").out,
+              "132797\n");  // and 1724 more
     EXPECT_EQ(Sh(dir_, "head -c 131073 /dev/zero | '" + kTool + "' base58").status, 1);
 }
 

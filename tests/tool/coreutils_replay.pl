@@ -14,7 +14,9 @@
 #  - a case that succeeds in coreutils succeeds here with the same output;
 #  - a case that coreutils rejects as invalid input is rejected here too (exit status 1, the
 #    message "textkit: FILE: invalid ENC input at offset N: REASON"), having written at most
-#    what coreutils writes, and never a byte it does not;
+#    what coreutils writes, and never a byte it does not; a text whose only fault is set bits
+#    after its last byte is read as zero by default, as coreutils 9.1 does, and must then be
+#    rejected so under --strict, as later versions of coreutils do by default;
 #  - a wrong command line: exit status 1 in both; the message is the same once "textkit" is
 #    read as the program's name (textkit adds its "Try" line everywhere).
 # Every case is replayed (base2, z85 and base58 included); anything else is a failure, and the
@@ -38,7 +40,7 @@ my $scratch = "/tmp/textkit-replay-$$";
 mkdir $scratch or die "$scratch: $!\n";
 END { system('rm', '-rf', $scratch) if defined $scratch && -d $scratch; }
 
-my %count = (same => 0, usage => 0, rejected => 0, failed => 0);
+my %count = (same => 0, usage => 0, rejected => 0, strict => 0, failed => 0);
 
 sub slurp {
     my ($path) = @_;
@@ -46,6 +48,29 @@ sub slurp {
     local $/;
     my $s = <$fh>;
     return defined $s ? $s : '';
+}
+
+# Runs "textkit PROG ARGS IN" and returns its exit status, its output (after the case's
+# OUT_SUBST) and its messages, read as if they came from PROG itself.
+sub run_textkit {
+    my ($prog, $in, $want, @args) = @_;
+    my $pid = fork();
+    die "fork: $!\n" unless defined $pid;
+    if ($pid == 0) {
+        open STDIN, '<', '/dev/null';
+        open STDOUT, '>:raw', "$scratch/out";
+        open STDERR, '>:raw', "$scratch/err";
+        exec $textkit, $prog, @args, $in;
+        CORE::exit 127;
+    }
+    waitpid $pid, 0;
+    my $status = $? >> 8;
+    my $out = apply_subst(slurp("$scratch/out"), $want->{OUT_SUBST});
+    my $err = slurp("$scratch/err");
+    $err =~ s/\btextkit \Q$prog\E --help/$prog --help/g;
+    $err =~ s/^textkit:/$prog:/mg;
+    $err =~ s/\Q$in\E/IN/g;
+    return ($status, $out, $err);
 }
 
 sub apply_subst {
@@ -78,23 +103,7 @@ sub replay_one {
     open my $fh, '>:raw', $in or die "$in: $!\n";
     print $fh (defined $want{IN} ? $want{IN} : '');
     close $fh;
-    my $pid = fork();
-    die "fork: $!\n" unless defined $pid;
-    if ($pid == 0) {
-        open STDIN, '<', '/dev/null';
-        open STDOUT, '>:raw', "$scratch/out";
-        open STDERR, '>:raw', "$scratch/err";
-        exec $textkit, $prog, @args, $in;
-        CORE::exit 127;
-    }
-    waitpid $pid, 0;
-    my $status = $? >> 8;
-    my $out = apply_subst(slurp("$scratch/out"), $want{OUT_SUBST});
-    my $err = slurp("$scratch/err");
-    # Read textkit's messages as if they came from PROG itself.
-    $err =~ s/\btextkit \Q$prog\E --help/$prog --help/g;
-    $err =~ s/^textkit:/$prog:/mg;
-    $err =~ s/\Q$in\E/IN/g;
+    my ($status, $out, $err) = run_textkit($prog, $in, \%want, @args);
     my $wantExit = defined $want{EXIT} ? $want{EXIT} : 0;
     my $wantErr = defined $want{ERR} ? $want{ERR} : '';
 
@@ -107,14 +116,23 @@ sub replay_one {
     my $invalidInput = $wantErr =~ /invalid input/ ||
         (defined $want{ERR_SUBST} && $want{ERR_SUBST} =~ /invalid input/);
     if ($invalidInput) {
+        my $theirs = defined $want{OUT} ? $want{OUT} : '';
+        # Set bits after the last byte: read as zero by default, as coreutils 9.1 does, and
+        # rejected under --strict, as later coreutils does by default.
+        my $strayBits = 0;
+        if ($status == 0 && $out eq $theirs) {
+            ($status, $out, $err) = run_textkit($prog, $in, \%want, '--strict', @args);
+            $strayBits = 1;
+        }
         return fail($name, "accepted (exit status $status)") if $status == 0;
         return fail($name, "exit status $status: $err") if $status != 1;
         return fail($name, "message '$err'")
             unless $err =~ /^\Q$prog\E: IN: invalid \S+ input at offset \d+: [^\n]+\n\z/;
-        my $theirs = defined $want{OUT} ? $want{OUT} : '';
         return fail($name, "wrote bytes coreutils does not")
             if substr($theirs, 0, length $out) ne $out;
-        ++$count{rejected};
+        return fail($name, "accepted by default, and not for its last character's unused bits")
+            if $strayBits && $err !~ /unused bits/;
+        ++$count{$strayBits ? 'strict' : 'rejected'};
         return;
     }
     # A wrong command line.
@@ -144,6 +162,7 @@ for my $file ('base64.pl', 'basenc.pl') {
     die "$file: $@" if $@ && $@ ne "replay: exit\n";
 }
 
-CORE::print "same: $count{same}, rejected alike: $count{rejected}, wrong command line alike: "
-    . "$count{usage}, failed: $count{failed}\n";
+CORE::print "same: $count{same}, rejected alike: $count{rejected}, rejected alike under --strict "
+    . "(set bits after the last byte): $count{strict}, wrong command line alike: $count{usage}, "
+    . "failed: $count{failed}\n";
 CORE::exit($count{failed} == 0 ? 0 : 1);

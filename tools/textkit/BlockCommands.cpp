@@ -26,6 +26,8 @@ namespace textkit::tool {
 namespace {
 
 constexpr std::size_t kDefaultWidth = 76;
+// A width no text reaches: one line, ended by a line feed.
+constexpr std::size_t kOneLine = static_cast<std::size_t>(-1);
 
 // COLS of --wrap: decimal digits only ("08" is 8), as large as a size_t holds.
 std::size_t ParseWidth(const std::string& value) {
@@ -166,10 +168,12 @@ int RunCodec(const Args& args, Encoding encoding) {
     if (strict && ignoreGarbage) {
         throw UsageError{"--strict cannot be combined with --ignore-garbage"};
     }
-    const auto w = args.Value("wrap");
-    const std::size_t width = w ? ParseWidth(*w) : kDefaultWidth;
-    InputFile in(InputOperand(args));
     const EncodingInfo& info = *DescribeEncoding(encoding);
+    const auto w = args.Value("wrap");
+    // Base58's text is one number, written on one line unless --wrap is given, as basenc does.
+    const std::size_t width =
+        w ? ParseWidth(*w) : (info.groupChars == 0 ? kOneLine : kDefaultWidth);
+    InputFile in(InputOperand(args));
     if (info.groupChars == 0) return RunWholeText(args, in, encoding, width);
 
     if (!args.Has("decode") && encoding == Encoding::Base64 && width == kDefaultWidth) {
@@ -288,21 +292,25 @@ std::string ShapeText(const EncodingInfo& e) {
 }
 
 // The part of the help that every codec shares. `padded` says whether the text (or one of
-// basenc's) is padded with "=".
+// basenc's) is padded with "=", `wrapped` whether it is cut into lines by default.
 std::string CodecHelp(const std::string& usage, const std::string& intro, bool padded,
-                      bool tolerant) {
-    std::string s =
-        usage + intro +
-        "Encoded text is cut into lines of 76 characters, each ended by a line feed.\n"
-        "\n"
-        "  -d, --decode          decode instead of encode\n"
-        "  -i, --ignore-garbage  when decoding, skip every byte outside the alphabet\n"
-        "  -w, --wrap=COLS       end a line after COLS characters (default 76); 0: one\n"
-        "                        line without a final line feed\n"
-        "      --strict          when decoding, accept only what encoding with the same\n"
-        "                        --wrap writes: lines of exactly COLS characters, the\n"
-        "                        last one shorter or as long, at most one final line\n"
-        "                        feed, and no stray bits in the last character\n";
+                      bool tolerant, bool wrapped = true) {
+    const char* wrap =
+        wrapped ? "  -w, --wrap=COLS       end a line after COLS characters (default 76); 0: one\n"
+                  "                        line without a final line feed\n"
+                : "  -w, --wrap=COLS       end a line after COLS characters (default: one line);\n"
+                  "                        0: one line without a final line feed\n";
+    std::string s = usage + intro;
+    if (wrapped)
+        s += "Encoded text is cut into lines of 76 characters, each ended by a line feed.\n";
+    s += "\n"
+         "  -d, --decode          decode instead of encode\n"
+         "  -i, --ignore-garbage  when decoding, skip every byte outside the alphabet\n";
+    s += wrap;
+    s += "      --strict          when decoding, accept only what encoding with the same\n"
+         "                        --wrap writes: lines of exactly COLS characters, the\n"
+         "                        last one shorter or as long, at most one final line\n"
+         "                        feed, and no stray bits in the last character\n";
     if (tolerant) {
         s += "      --tolerant        when decoding, never fail: decode as the library's\n"
              "                        Base64::Decode does (characters outside the alphabet\n"
@@ -341,7 +349,7 @@ std::string OneCodecHelp(const EncodingInfo& e, bool tolerant) {
                          "): encode or decode FILE, or standard input\nwhen FILE is absent or "
                          "\"-\", to standard output.\n" +
                          ShapeText(e) + "\n",
-                     e.padded, tolerant);
+                     e.padded, tolerant, e.groupChars != 0);
 }
 
 std::string BasencHelp() {
@@ -357,7 +365,8 @@ std::string BasencHelp() {
         "Usage: textkit basenc ENCODING [OPTION]... [FILE]\n",
         "Encode FILE (standard input when FILE is absent or \"-\"), or decode it, with\n"
         "ENCODING, one of:\n" +
-            list + "The last one given counts. Of these " + padded + " pad with \"=\".\n",
+            list + "The last one given counts. Of these " + padded +
+            " pad with \"=\".\nBase58 is written on one line unless --wrap is given.\n",
         !padded.empty(), false);
 }
 
