@@ -7,9 +7,9 @@
 # DIR holds the coreutils test files base64.pl and basenc.pl (tests/basenc/ of a coreutils
 # source tree); when DIR is empty or missing, the environment variable COREUTILS_BASENC_TESTS
 # names it, and without either the replay is skipped (exit status 77). get-coreutils-tests,
-# beside this script, downloads the newest test files from Debian's source packages. Each test file is run
-# as it stands with its run_tests replaced by the one below, which runs "textkit PROG ARGS"
-# instead of PROG.
+# beside this script, downloads the newest test files from Debian's source packages. Each
+# test file is run as it stands with its run_tests replaced by the one below, which runs
+# "textkit PROG ARGS" instead of PROG.
 #
 # Outcomes that count as agreement:
 #  - a case that succeeds in coreutils succeeds here with the same output;
