@@ -125,7 +125,11 @@ Base64LinesDecoded Base64DecodeLinesSse41(const char* in, std::size_t n, unsigne
                                           std::size_t lineChars, bool crlf,
                                           const RadixAlphabet& alphabet);
 
-// Base16Neon.cpp, Base32Neon.cpp, Base64Neon.cpp (AArch64)
+// Base2Neon.cpp, Base16Neon.cpp, Base32Neon.cpp, Base64Neon.cpp (AArch64)
+std::size_t Base2EncodeNeon(const unsigned char* in, std::size_t n, char* out,
+                            const RadixAlphabet& alphabet);
+std::size_t Base2DecodeNeon(const char* in, std::size_t n, unsigned char* out,
+                            const RadixAlphabet& alphabet);
 std::size_t Base16EncodeNeon(const unsigned char* in, std::size_t n, char* out,
                              const RadixAlphabet& alphabet);
 std::size_t Base16DecodeNeon(const char* in, std::size_t n, unsigned char* out,

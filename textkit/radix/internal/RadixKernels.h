@@ -93,7 +93,7 @@ inline constexpr RadixKernel kRadixKernels[] = {
 #elif defined(__aarch64__)
     {"neon", kNeon, Base16EncodeNeon, Base16DecodeNeon, HexScanNeon, Base32EncodeNeon,
      Base32DecodeNeon, Base64EncodeNeon, Base64EncodeLinesNeon, Base64DecodeNeon,
-     Base64DecodeLinesNeon, Base2EncodeScalar, Base2DecodeScalar, Z85EncodeScalar, Z85DecodeScalar},
+     Base64DecodeLinesNeon, Base2EncodeNeon, Base2DecodeNeon, Z85EncodeScalar, Z85DecodeScalar},
 #endif
     {"scalar", 0, Base16EncodeScalar, Base16DecodeScalar, HexScanScalar, Base32EncodeScalar,
      Base32DecodeScalar, Base64EncodeScalar, Base64EncodeLinesScalar, Base64DecodeScalar,
