@@ -84,6 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(std::string_view(claimed.get(), done) ==
                        std::string_view(expectedByLocale).substr(0, done));
         }
+        // The raw kept-block kernel: what it claims is well-formed and kept as it is.
+        const std::size_t kept = kernel.lower_kept(copy.get(), text.size(), claimed.get(),
+                                                   RootLowerTable().kernel(rules));
+        FUZZ_CHECK(kept <= text.size());
+        FUZZ_CHECK(textkit::test::ReferenceWellFormedUtf8(std::string_view(text).substr(0, kept)));
+        FUZZ_CHECK(std::string_view(claimed.get(), kept) == std::string_view(text).substr(0, kept));
+        if (textkit::test::ReferenceWellFormedUtf8(text)) {
+            FUZZ_CHECK(std::string_view(text).substr(0, kept) ==
+                       std::string_view(expectedByLocale).substr(0, kept));
+        }
     });
     return 0;
 }

@@ -538,6 +538,92 @@ TEST_P(LowerKernelTest, BlockKernelLowersWhatItClaims) {
     }
 }
 
+// The raw kept-block kernel: what it claims is well-formed, a code point boundary, and exactly
+// what lower-casing keeps; it stops at every piece it must leave to the block kernel (capitals,
+// two-byte sequences, three- and four-byte ones in ranges with case mappings, ill-formed bytes).
+TEST_P(LowerKernelTest, KeptKernelCopiesOnlyWhatLowerCasingKeeps) {
+    const std::string pieces[] = {
+        "a", " ", ".", "'", "\xE0\xA4\x95", "\xE0\xA5\x81", "\xE0\xB8\x81",  // ka, u sign, Thai
+        "\xE1\x88\x80", "\xE1\x9E\x80", "\xE2\x80\x99", "\xE3\x80\x82",      // Ethiopic, Khmer
+        "\xE1\x83\x90", "\xF0\x9F\x98\x80",  // Georgian small letter, an emoji
+        // Ones it must stop at.
+        "Q", "I", "\xCE\xA3", "\xC3\xA9", "\xCC\x87", "\xE1\x82\xA0", "\xE1\xBC\x88",
+        "\xE2\x84\xA6", "\xEF\xBC\xA1", "\xF0\x90\x90\x80", "\x80", "\xE0\xA4", "\xE0\x80\x80",
+        "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
+    const std::size_t common = 13;
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string text;
+        const int count = 1 + static_cast<int>(rng() % 200);
+        for (int k = 0; k < count; ++k) {
+            text += pieces[rng() % 40 == 0 ? rng() % std::size(pieces) : rng() % common];
+        }
+        std::size_t well_formed = 0;
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            if (IsWellFormedUtf8(std::string_view(text).substr(0, k))) well_formed = k;
+        }
+        const LocaleRules rules[] = {LocaleRules::kRoot, LocaleRules::kTurkic,
+                                     LocaleRules::kLithuanian};
+        const char* locales[] = {"", "tr", "lt"};
+        const int r = trial % 3;
+        const auto src = ExactCopy(text);
+        auto dst = std::make_unique<char[]>(text.size());
+        const std::size_t done = GetParam().lower_kept(src.get(), text.size(), dst.get(),
+                                                       RootLowerTable().kernel(rules[r]));
+        ASSERT_LE(done, well_formed) << Hex(text);
+        ASSERT_TRUE(IsWellFormedUtf8(text.substr(0, done))) << Hex(text);
+        ASSERT_EQ(std::string(dst.get(), done), text.substr(0, done)) << Hex(text);
+        ASSERT_EQ(Oracle(text.substr(0, done), locales[r]), text.substr(0, done)) << Hex(text);
+    }
+}
+
+// Caseless text after the code points whose form depends on what follows them, with that
+// context starting at every offset around the block sizes: a capital sigma (its final form
+// decided across case-ignorable marks of the caseless script), the Turkic and Lithuanian
+// letters with a combining dot above or a mark after them; and an ill-formed byte at every
+// place in caseless text. Under the root locale and the locales with their own rules.
+TEST_P(LowerKernelTest, CaselessBlocksAfterContextMatchIcu) {
+    const std::string fills[] = {"\xE0\xA4\x95", "\xE0\xB8\x81", "\xE1\x88\x80", "\xE1\x9E\x80",
+                                 "\xF0\x9F\x98\x80"};
+    const std::string sigma = "\xCE\xA3", sign_u = "\xE0\xA5\x81", dot = "\xCC\x87";
+    const std::string heads[] = {"A" + sigma, "A" + sigma + sign_u, "I",
+                                 "I" + dot,   "\xC4\xB0",           "J" + sign_u,
+                                 "\xC4\xAE",  "I" + sign_u + dot,   "\xCE\x91" + sigma};
+    const std::string tails[] = {"", "b", sign_u + "b", "\xCE\xB1", " "};
+    for (const std::string& f : fills) {
+        for (const std::string& head : heads) {
+            for (const std::string& tail : tails) {
+                for (std::size_t lead = 0; lead < 140; lead += 3) {
+                    std::string text(lead, 'x');
+                    text += head;
+                    for (int k = 0; k < 40; ++k) text += (k % 7 == 3 ? sign_u : f);
+                    text += tail;
+                    for (const char* locale : {"", "tr", "az", "lt"}) {
+                        const auto exact = ExactCopy(text);
+                        ASSERT_EQ(LowerWith(GetParam(), std::string_view(exact.get(), text.size()),
+                                            locale),
+                                  Oracle(text, locale))
+                            << locale << " " << Hex(text);
+                    }
+                }
+            }
+        }
+        std::string base;
+        while (base.size() < 300) base += f;
+        for (const std::string& bad : {"\x80", "\xE0\xA4", "\xFF", "\xED\xA0\x80"}) {
+            for (std::size_t at = 0; at <= base.size(); ++at) {
+                std::string text = base;
+                text.insert(at, bad);
+                const auto exact = ExactCopy(text);
+                const std::string want = IsWellFormedUtf8(text) ? Oracle(text, "") : text;
+                ASSERT_EQ(LowerWith(GetParam(), std::string_view(exact.get(), text.size()), ""),
+                          want)
+                    << Hex(text);
+            }
+        }
+    }
+}
+
 // Every width next to every width at every place around the block sizes of every row: a text
 // of one kind of code point with one of another kind (or an ill-formed sequence) at each
 // offset, and with a second one a few bytes on, under the root locale and the locales with

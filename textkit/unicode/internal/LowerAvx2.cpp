@@ -22,4 +22,8 @@ std::size_t LowerMixedAvx2(const char* src, std::size_t n, char* dst, const Lowe
     return LowerMixedBlocks<Avx2Ops>(src, n, dst, t);
 }
 
+std::size_t LowerKeptAvx2(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    return LowerKeptBlocks<Avx2Ops>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal

@@ -24,4 +24,8 @@ std::size_t LowerMixedAvx512(const char* src, std::size_t n, char* dst,
     return LowerMixedBlocks<Avx512Ops>(src, n, dst, t);
 }
 
+std::size_t LowerKeptAvx512(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    return LowerKeptBlocks<Avx512Ops>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal

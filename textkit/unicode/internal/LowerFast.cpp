@@ -3,6 +3,7 @@
 #include "textkit/unicode/internal/LowerFast.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -105,9 +106,35 @@ constexpr std::size_t kTailBytes = 160;
 // of up to kMaxMixedStep while those get nowhere.
 constexpr std::size_t kMixedStep = 512;
 constexpr std::size_t kMaxMixedStep = 16384;
+// After this many bytes of blocks kept as they are, the block kernel takes a step of kKeptStep
+// only: text in a caseless script has a block that needs it now and then, and goes back to the
+// copy soon after.
+constexpr std::size_t kKeptRun = 256;
+constexpr std::size_t kKeptStep = 256;
+
+// Whether the kept-block kernel is worth a try at s[0, m): the first byte >= 0x80 in the next
+// 64 starts a three-byte sequence below U+3000 or a four-byte one. Text in two-byte scripts
+// and in those of the CJK kernel goes on to the kernels made for it without a try that would
+// stop at once.
+inline bool KeptMayRun(const unsigned char* s, std::size_t m) {
+    const auto first = [](unsigned b) { return b >= 0xF0 || (b >= 0xE0 && b < 0xE3); };
+    std::size_t k = 0;
+    // Bounds: reads s[k, k + 8) with k + 8 <= min(m, 64), then bytes below that bound.
+    for (; k + 8 <= m && k < 64; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + k, 8);
+        w &= 0x8080808080808080ull;
+        if (w != 0) return first(s[k + static_cast<std::size_t>(__builtin_ctzll(w)) / 8]);
+    }
+    for (; k < m && k < 64; ++k) {
+        if (s[k] >= 0x80) return first(s[k]);
+    }
+    return false;
+}
 
 // Runs the kernels on s[0, m) into dst; returns the bytes done, a code point boundary. Where the
-// locale's ASCII is the root locale's, the narrower kernels (ASCII, two-byte, CJK), the
+// locale's ASCII is the root locale's, the narrower kernels (ASCII, two-byte, CJK, blocks kept
+// as they are), the
 // fastest for text of one kind, take what they can; the block kernel takes over where they
 // stop, for a step, and hands back to them until it stops itself.
 std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table,
@@ -116,17 +143,30 @@ std::size_t RunKernels(const LowerKernel& kernel, const LowerTable& table,
     const auto* src = reinterpret_cast<const char*>(s);
     const bool narrow = t->ascii_rule == kLowerAsciiRoot;
     std::size_t done = 0, step = kMixedStep;
+    // Whether to look for text for the kept-block kernel past the ASCII at s[done]: until a try
+    // gets nowhere or the text there is of another kind.
+    bool try_kept = true;
     while (done < m) {
         if (narrow) {
             const std::size_t before = done;
+            std::size_t kept = 0;
             if (s[done] < 0x80) done += kernel.lower(src + done, m - done, dst + done);
             if (done < m && s[done] >= 0xE3 && table.wide_ok()) {
                 done += kernel.lower_wide(src + done, m - done, dst + done);
             } else if (done < m && s[done] >= 0xC2 && s[done] < 0xE0) {
                 done += kernel.lower_two(src + done, m - done, dst + done, table.two_byte_kernel());
+            } else if (done < m && (s[done] >= 0x80 ? s[done] >= 0xF0 || s[done] < 0xE3
+                                                    : try_kept && KeptMayRun(s + done, m - done))) {
+                kept = kernel.lower_kept(src + done, m - done, dst + done, t);
+                done += kept;
+                try_kept = kept != 0;
+            } else {
+                try_kept = false;
             }
             if (done >= m) break;
-            step = done - before < 256 ? std::min(2 * step, kMaxMixedStep) : kMixedStep;
+            step = kept >= kKeptRun      ? kKeptStep
+                   : done - before < 256 ? std::min(2 * step, kMaxMixedStep)
+                                         : kMixedStep;
         }
         const std::size_t take = narrow && m - done > step ? step : m - done;
         const std::size_t d = kernel.lower_mixed(src + done, take, dst + done, t);

@@ -137,6 +137,18 @@ std::size_t LowerMixedAvx2(const char* src, std::size_t n, char* dst, const Lowe
 std::size_t LowerMixedAvx512(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
 std::size_t LowerMixedNeon(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
 
+// Blocks that lower-casing keeps as they are, copied: no capital A-Z, no two-byte sequence, no
+// three- or four-byte sequence in a range with case mappings (the ranges of LowerMixed*), and
+// well-formed. Such code points need no context and decide none for their neighbours, so the
+// kernel stops only at the first block that is not of this kind and at the last bytes of the
+// text. `src` must start at a code point boundary; the return value is one too. The scalar row
+// does none.
+std::size_t LowerKeptScalar(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerKeptSse41(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerKeptAvx2(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerKeptAvx512(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+std::size_t LowerKeptNeon(const char* src, std::size_t n, char* dst, const LowerKernelTables* t);
+
 }  // namespace textkit::internal
 
 #endif  // TEXTKIT_UNICODE_INTERNAL_LOWERKERNELFNS_H

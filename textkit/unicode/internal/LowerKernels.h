@@ -24,19 +24,23 @@ struct LowerKernel {
                              const LowerTwoTables* two_byte);  // ASCII + two-byte blocks
     std::size_t (*lower_mixed)(const char* src, std::size_t n, char* dst,
                                const LowerKernelTables* t);  // blocks of every width
+    std::size_t (*lower_kept)(const char* src, std::size_t n, char* dst,
+                              const LowerKernelTables* t);  // blocks lower-casing keeps
 };
 
 // Most demanding first; the last row runs everywhere.
 inline constexpr LowerKernel kLowerKernels[] = {
 #if defined(__x86_64__)
     {"avx512", kAvx512F | kAvx512BW | kAvx512VL | kAvx512Vbmi, LowerAsciiAvx512, LowerWideAvx512,
-     LowerTwoAvx512, LowerMixedAvx512},
-    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2, LowerMixedAvx2},
-    {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41, LowerMixedSse41},
+     LowerTwoAvx512, LowerMixedAvx512, LowerKeptAvx512},
+    {"avx2", kAvx2, LowerAsciiAvx2, LowerWideAvx2, LowerTwoAvx2, LowerMixedAvx2, LowerKeptAvx2},
+    {"sse41", kSsse3 | kSse41, LowerAsciiSse41, LowerWideSse41, LowerTwoSse41, LowerMixedSse41,
+     LowerKeptSse41},
 #elif defined(__aarch64__)
-    {"neon", kNeon, LowerAsciiNeon, LowerWideNeon, LowerTwoNeon, LowerMixedNeon},
+    {"neon", kNeon, LowerAsciiNeon, LowerWideNeon, LowerTwoNeon, LowerMixedNeon, LowerKeptNeon},
 #endif
-    {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar, LowerMixedScalar},
+    {"scalar", 0, LowerAsciiScalar, LowerWideScalar, LowerTwoScalar, LowerMixedScalar,
+     LowerKeptScalar},
 };
 
 // The kernel this CPU runs, chosen on the first call and never changed.

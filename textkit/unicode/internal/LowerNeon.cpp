@@ -23,4 +23,8 @@ std::size_t LowerMixedNeon(const char* src, std::size_t n, char* dst, const Lowe
     return LowerMixedBlocks<NeonOps>(src, n, dst, t);
 }
 
+std::size_t LowerKeptNeon(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    return LowerKeptBlocks<NeonOps>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal

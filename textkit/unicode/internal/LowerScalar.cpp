@@ -36,4 +36,6 @@ std::size_t LowerMixedScalar(const char*, std::size_t, char*, const LowerKernelT
     return 0;
 }
 
+std::size_t LowerKeptScalar(const char*, std::size_t, char*, const LowerKernelTables*) { return 0; }
+
 }  // namespace textkit::internal

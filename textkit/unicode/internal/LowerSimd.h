@@ -668,6 +668,68 @@ std::size_t LowerMixedBlocks(const char* src, std::size_t n, char* dst,
     return i - back;
 }
 
+// Copies the blocks from src[0] on that lower-casing keeps as they are, while there are any;
+// returns where it stopped, a code point boundary (see LowerKernelFns.h). A block is kept when it
+// has no capital A-Z (so none of the locales' ASCII stops), no two-byte sequence, no three- or
+// four-byte one whose lead and second byte fall in a range with case mappings, and is well-formed
+// after `prev` (the block before it). Its code points decide nothing for the blocks around it: a
+// capital sigma is decided within its own block or left to the caller there, and the context rules
+// of the other locales start at a capital. Bounds: each step loads [i, i + B + 2) with i + B + 3 <=
+// n and stores [i, i + B).
+template <class Ops>
+std::size_t LowerKeptBlocks(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    using Vec = typename Ops::Vec;
+    using Mask = typename Ops::Mask;
+    constexpr std::size_t B = Ops::kBytes;
+    const LowerConstants<Ops> k{};
+    const Utf8Check<Ops> check{};
+    const Vec c2 = Ops::Set1(static_cast<char>(0xC2)), span_c2 = Ops::Set1(0xDF - 0xC2);
+    const Vec e0 = Ops::Set1(static_cast<char>(0xE0)), span_e0 = Ops::Set1(0x0F);
+    const Vec f0 = Ops::Set1(static_cast<char>(0xF0)), span_f0 = Ops::Set1(0x04);
+    const Vec one = Ops::Set1(1), low6 = Ops::Set1(0x3F), low4 = Ops::Set1(0x0F);
+    const Vec zero = Ops::Zero();
+    Vec prev = zero;  // the last block (zero bytes before the first: ASCII)
+    std::size_t i = 0;
+    const Vec lead3_bits = Ops::Broadcast16(t->lead3_bits),
+              lead4_bits = Ops::Broadcast16(t->lead4_bits);
+    while (i + B + 3 <= n) {
+        const Vec x = Ops::Loadu(src + i);
+        const Mask upper = Ops::CmpGtMask8(k.limit, Ops::Add8(x, k.shift));
+        const Mask two = Ops::LeU8Mask(Ops::Sub8(x, c2), span_c2);
+        const Mask lead3 = InRange<Ops>(x, e0, span_e0);
+        const Mask lead4 = InRange<Ops>(x, f0, span_f0);
+        const Vec nibble = Ops::And(x, low4);
+        const Vec bit3 = Ops::Shuffle8(lead3_bits, nibble);
+        const Mask has3 = lead3 & ~Ops::CmpEqMask8(bit3, zero);
+        const Mask has4 = lead4 & ~Ops::CmpEqMask8(Ops::Shuffle8(lead4_bits, nibble), zero);
+        if ((upper | two | has4) != 0) break;
+        if (has3 != 0) {
+            const Vec x1 = Ops::Loadu(src + i + 1);
+            const Vec idx = Ops::Or(Ops::template Slli16<6>(Ops::And(x, one)), Ops::And(x1, low6));
+            const Vec hit = Ops::And(Ops::Lookup128(t->three, idx), bit3);
+            const Mask in_range = has3 & ~Ops::CmpEqMask8(hit, zero);
+            if (in_range != 0) {
+                // Only between the lowest and highest third byte that changes, as in the
+                // block kernel.
+                const Vec x2 = Ops::Loadu(src + i + 2);
+                if ((in_range & Ops::LeU8Mask(Ops::Lookup128(t->three_lo, idx), x2) &
+                     Ops::LeU8Mask(x2, Ops::Lookup128(t->three_hi, idx))) != 0) {
+                    break;
+                }
+            }
+        }
+        if (!check.WellFormed(x, prev)) break;
+        Ops::Storeu(dst + i, x);
+        prev = x;
+        i += B;
+    }
+    if (i == 0) return 0;
+    // Stop at a code point boundary: the cut sequence is the caller's.
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    const unsigned end1 = s[i - 1], end2 = s[i - 2], end3 = s[i - 3];
+    return i - (end1 >= 0xC0 ? 1 : end2 >= 0xE0 ? 2 : end3 >= 0xF0 ? 3 : 0);
+}
+
 }  // namespace
 }  // namespace textkit::internal
 

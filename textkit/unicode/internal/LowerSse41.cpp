@@ -22,4 +22,8 @@ std::size_t LowerMixedSse41(const char* src, std::size_t n, char* dst, const Low
     return LowerMixedBlocks<Sse41Ops>(src, n, dst, t);
 }
 
+std::size_t LowerKeptSse41(const char* src, std::size_t n, char* dst, const LowerKernelTables* t) {
+    return LowerKeptBlocks<Sse41Ops>(src, n, dst, t);
+}
+
 }  // namespace textkit::internal
