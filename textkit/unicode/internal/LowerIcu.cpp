@@ -207,6 +207,10 @@ bool LowerPieceWithIcu(std::string_view text, std::size_t begin, std::size_t end
 // ICU counts in int32_t, and lower-casing may triple the UTF-16 length: longer texts are cut
 // into pieces of at most this many bytes.
 constexpr std::size_t kMaxPiece = std::size_t{1} << 28;
+// The pieces the round trip takes by default: its UTF-16 copies and ICU's output are held for
+// one piece at a time, so that a long text costs little memory beyond its own lower-case form
+// (a piece is mapped between frames, which cost a few code points each).
+constexpr std::size_t kRoundTripPiece = std::size_t{1} << 20;
 
 // One call for a locale whose rules the cuts do not know (LocaleRules::kOwn, which no locale
 // of ICU's has: a test checks them all), as far as ICU's counts reach.
@@ -224,7 +228,7 @@ std::string LowerWholeWithIcu(std::string_view text, const char* localeId) {
 }  // namespace
 
 std::string LowerWithIcu(std::string_view text, const char* localeId) {
-    return LowerWithIcu(text, localeId, kMaxPiece);
+    return LowerWithIcu(text, localeId, kRoundTripPiece);
 }
 
 std::string LowerWithIcu(std::string_view text, const char* localeId, std::size_t max_piece) {

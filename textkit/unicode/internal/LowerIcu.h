@@ -43,9 +43,10 @@ bool IsWellFormedUtf8(std::string_view text);
 // conversion back, on the whole text with explicit lengths (NUL bytes included). Returns the
 // input unchanged when it is ill-formed or when ICU reports a failure.
 // REQUIRES: localeId != nullptr ("" is the root locale)
-// Texts too long for ICU's int32_t counts go to ICU in pieces of at most 256 MiB, cut at any
-// code point boundary and each mapped between frames that give ICU's rules the same answers as
-// the text around it (see LowerCut.h), so that the result is the one call's for any length.
+// The text goes to ICU in pieces of at most 1 MiB (so that the UTF-16 copies stay small and
+// ICU's int32_t counts hold any length), cut at any code point boundary and each mapped between
+// frames that give ICU's rules the same answers as the text around it (see LowerCut.h), so
+// that the result is the one call's for any length.
 std::string LowerWithIcu(std::string_view text, const char* localeId);
 
 // The same, in pieces of at most `max_piece` bytes (at most 256 MiB; at least one code point),
