@@ -163,9 +163,11 @@ std::size_t LowerCaseStream::DecidedEnd(std::string_view text, std::size_t end) 
 
 // Writes the lower-case form of text[0, cut); false, writing nothing, when that is not
 // well-formed. No rule looks across `cut` from before it except towards the code point at
-// `cut` itself when cut < end (a letter that waits, cased).
+// `cut` itself when cut < end (a letter that waits, cased). When `owner` is given, text views
+// all of *owner, and *owner holds text[cut, text.size()) afterwards; Emit may then take its
+// buffer for the framed piece, so that a long held run is not copied (true returns only).
 bool LowerCaseStream::Emit(std::string_view text, std::size_t cut, std::size_t end,
-                           std::string* out) {
+                           std::string* out, std::string* owner) {
     const std::string_view piece = text.substr(0, cut);
     // The piece maps as it does in place between stand-in letters (see LowerCut.h): one after
     // it for a letter that waits there, one before it when the text before it ends in a cased
@@ -186,21 +188,43 @@ bool LowerCaseStream::Emit(std::string_view text, std::size_t cut, std::size_t e
         internal::AddLowerCutWork(seen);
         frame = i < cut && cp == kCapitalSigma;
     }
+    // The stand-in for the text before the next piece, while text is still in place.
+    const std::size_t solid =
+        solid_ != kNone && solid_ < cut ? solid_ : LastWhere(text, 0, cut, NotCaseIgnorable);
+    const char16_t before = solid != kNone ? LowerStandIn(CodePointAt(text, solid, cut)) : before_;
     bool well_formed = true;
     const auto& kernel = internal::ActiveLowerKernel();
     if (frame) {
+        const char after =
+            cut < end ? static_cast<char>(LowerStandIn(CodePointAt(text, cut, end))) : ' ';
         std::string framed;
-        framed.reserve(cut + 2);
-        framed += static_cast<char>(before_);
-        framed.append(piece);
-        framed += cut < end ? static_cast<char>(LowerStandIn(CodePointAt(text, cut, end))) : ' ';
-        const std::string lower =
-            internal::LowerWith(kernel, framed, locale_.c_str(), &well_formed);
+        if (owner != nullptr) {
+            // The piece is framed in the owner's buffer (checked first: it is not kept).
+            if (!internal::IsWellFormedUtf8(piece)) return false;
+            std::string rest(text.substr(cut));
+            framed = std::move(*owner);
+            *owner = std::move(rest);
+            framed.resize(cut);
+            framed.insert(framed.begin(), static_cast<char>(before_));
+        } else {
+            framed.reserve(cut + 2);
+            framed += static_cast<char>(before_);
+            framed.append(piece);
+        }
+        framed += after;
+        std::string lower = internal::LowerWith(kernel, framed, locale_.c_str(), &well_formed);
         if (!well_formed) return false;
         if (lower.size() >= 2 && lower.front() == framed.front() && lower.back() == framed.back()) {
-            out->append(lower, 1, lower.size() - 2);
+            lower.pop_back();
+            lower.erase(0, 1);
         } else {
-            out->append(piece);  // ICU failed: as u_tolower, the text unchanged
+            lower.assign(framed, 1, cut);  // ICU failed: as u_tolower, the text unchanged
+        }
+        std::string().swap(framed);
+        if (out->empty()) {
+            *out = std::move(lower);
+        } else {
+            out->append(lower);
         }
     } else {
         std::string lower = internal::LowerWith(kernel, piece, locale_.c_str(), &well_formed);
@@ -210,10 +234,9 @@ bool LowerCaseStream::Emit(std::string_view text, std::size_t cut, std::size_t e
         } else {
             out->append(lower);
         }
+        if (owner != nullptr) owner->erase(0, cut);
     }
-    const std::size_t solid =
-        solid_ != kNone && solid_ < cut ? solid_ : LastWhere(text, 0, cut, NotCaseIgnorable);
-    if (solid != kNone) before_ = LowerStandIn(CodePointAt(text, solid, cut));
+    before_ = before;
     written_ += cut;
     return true;
 }
@@ -224,7 +247,7 @@ bool LowerCaseStream::Emit(std::string_view text, std::size_t cut, std::size_t e
 void LowerCaseStream::Fail(std::string_view text, std::size_t at, std::string* out) {
     if (endAtFault_) {
         const std::uint64_t before = written_;
-        if (at > 0) Emit(text, at, at, out);
+        if (at > 0) Emit(text, at, at, out, text.data() == pending_.data() ? &pending_ : nullptr);
         failed_ = true;
         fault_ = before + at;
         pending_.clear();
@@ -238,7 +261,7 @@ void LowerCaseStream::Fail(std::string_view text, std::size_t at, std::string* o
                    ? LastWhere(text, 0, at, EndsMarkWalk)
                    : kNone;
     const std::size_t cut = DecidedEnd(text, at);
-    if (cut > 0) Emit(text, cut, at, out);
+    if (cut > 0) Emit(text, cut, at, out, nullptr);
     failed_ = true;
     fault_ = written_ + (at - cut);
     out->append(text.substr(cut));
@@ -278,13 +301,14 @@ bool LowerCaseStream::Process(std::string_view text, std::string* out) {
     bool ok = internal::IsWellFormedUtf8(text.substr(rest, whole - rest)) &&
               (whole == n ||
                SequenceAt(reinterpret_cast<const unsigned char*>(text.data()), whole, n) == kNone);
-    if (ok && cut > 0) ok = Emit(text, cut, whole, out);
+    bool emitted = false;
+    if (ok && cut > 0) ok = emitted = Emit(text, cut, whole, out, own ? &pending_ : nullptr);
     if (!ok) {
         Fail(text, FirstFault(text, valid_, false), out);
         return false;
     }
     if (own) {
-        pending_.erase(0, cut);
+        if (!emitted) pending_.erase(0, cut);  // cut == 0
     } else {
         pending_.assign(text.substr(cut));
     }
@@ -337,7 +361,7 @@ bool LowerCaseStream::Finish(std::string* out) {
             ok = false;
         } else {
             const std::size_t n = pending_.size();  // all of it checked and scanned
-            Emit(pending_, n, n, out);
+            Emit(pending_, n, n, out, &pending_);
         }
     }
     pending_.clear();

@@ -96,7 +96,8 @@ class LowerCaseStream {
     void StartIfFinished();
     bool Process(std::string_view text, std::string* out);
     std::size_t DecidedEnd(std::string_view text, std::size_t end) const;
-    bool Emit(std::string_view text, std::size_t cut, std::size_t end, std::string* out);
+    bool Emit(std::string_view text, std::size_t cut, std::size_t end, std::string* out,
+              std::string* owner);
     void Fail(std::string_view text, std::size_t at, std::string* out);
 
     std::string locale_;
