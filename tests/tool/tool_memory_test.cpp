@@ -165,6 +165,49 @@ TEST_P(ToolMemoryTest, PeakDoesNotGrowWithTheInput) {
 #endif
 }
 
+// lower holds a capital sigma and the case-ignorable run after it until it sees what follows
+// the run (here a fault, where the text ends): the peak grows by the run and its lower-case
+// form (2.25 times the run's growth, measured), within 2.75 times; a copy of the held text per
+// block, or a second copy for the fault, would add the run again (3.4 times). The run is 16 and 64
+// MiB here, 16 and 256 MiB in the "long" build.
+TEST(ToolMemoryHeldRun, LowerHoldsTheRunOnce) {
+#ifdef TEXTKIT_TOOL_MEMORY_LONG
+    constexpr std::size_t kRunMiB = 256;
+#else
+    constexpr std::size_t kRunMiB = 64;
+#endif
+    char templ[] = "/tmp/textkit-memory-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::string dir = templ;
+    std::string mark;
+    while (mark.size() < kMiB) mark += "\xcc\x81";  // U+0301, case-ignorable
+    WriteFile(dir + "/first", "A\xce\xa3");
+    WriteFile(dir + "/block", mark);
+    auto peak = [&](std::size_t mib) {
+        const std::string script =
+            "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0; { '" + kPeak +
+            "' repeat " + std::to_string(3 + mib * kMiB) + " '" + dir + "/first' '" + dir +
+            "/block'; printf '\\377'; } | '" + kPeak + "' run '" + dir + "/peak' '" + kTool +
+            "' lower 2> '" + dir + "/err' | wc -c > '" + dir + "/size'";
+        EXPECT_EQ(std::system(script.c_str()), 0);
+        // The text before the fault, lower-cased ("a", a final sigma, the marks), and the fault.
+        EXPECT_EQ(std::atoll(ReadFile(dir + "/size").c_str()), 3 + mib * kMiB);
+        EXPECT_EQ(ReadFile(dir + "/err"), "textkit: standard input: invalid UTF-8 at offset " +
+                                              std::to_string(3 + mib * kMiB) + "\n");
+        return std::atol(ReadFile(dir + "/peak").c_str());
+    };
+    const long small = peak(16);
+    const long large = peak(kRunMiB);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ASSERT_GT(small, 0);
+    RecordProperty("peak_kib_16_mib", static_cast<int>(small));
+    RecordProperty("peak_kib_large", static_cast<int>(large));
+#ifndef TEXTKIT_TEST_SANITIZED
+    EXPECT_LE(large - small, static_cast<long>(11 * (kRunMiB - 16) * 1024 / 4))
+        << "16 MiB: " << small << " KiB";
+#endif
+}
+
 // The two builds of this file name their tests apart.
 #define TEXTKIT_INSTANTIATE(prefix)                                               \
     INSTANTIATE_TEST_SUITE_P(prefix, ToolMemoryTest, ::testing::ValuesIn(Jobs()), \
