@@ -45,6 +45,16 @@ std::string Utf8(UChar32 c) {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// The length of the longest well-formed start of `text`: no prefix past the last well-formed
+// one by more than a sequence's four bytes can be well-formed again.
+std::size_t WellFormedPrefix(std::string_view text) {
+    std::size_t well_formed = 0;
+    for (std::size_t k = 0; k <= text.size() && k <= well_formed + 4; ++k) {
+        if (IsWellFormedUtf8(text.substr(0, k))) well_formed = k;
+    }
+    return well_formed;
+}
+
 std::string Hex(const std::string& s) {
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -462,12 +472,7 @@ TEST_P(LowerKernelTest, TwoByteKernelLowersWhatItClaims) {
             // Mostly the pieces the kernel takes, now and then one it must stop at.
             text += pieces[rng() % 10 == 0 ? rng() % std::size(pieces) : rng() % 21];
         }
-        // The end of the well-formed start of the text: the last well-formed prefix before one
-        // that no further byte can make well-formed again.
-        std::size_t well_formed = 0;
-        for (std::size_t k = 0; k <= text.size() && k < well_formed + 4; ++k) {
-            if (IsWellFormedUtf8(std::string_view(text).substr(0, k))) well_formed = k;
-        }
+        const std::size_t well_formed = WellFormedPrefix(text);
         const auto src = ExactCopy(text);
         auto dst = std::make_unique<char[]>(text.size());
         const std::size_t done = GetParam().lower_two(src.get(), text.size(), dst.get(),
@@ -516,11 +521,7 @@ TEST_P(LowerKernelTest, BlockKernelLowersWhatItClaims) {
             // Mostly the pieces the kernel takes, now and then one it must stop at.
             text += pieces[rng() % 12 == 0 ? rng() % std::size(pieces) : rng() % common];
         }
-        // The end of the well-formed start of the text.
-        std::size_t well_formed = 0;
-        for (std::size_t k = 0; k <= text.size() && k <= well_formed + 4; ++k) {
-            if (IsWellFormedUtf8(std::string_view(text).substr(0, k))) well_formed = k;
-        }
+        const std::size_t well_formed = WellFormedPrefix(text);
         const LocaleRules rules[] = {LocaleRules::kRoot, LocaleRules::kTurkic,
                                      LocaleRules::kLithuanian};
         const char* locales[] = {"", "tr", "lt"};
@@ -558,10 +559,7 @@ TEST_P(LowerKernelTest, KeptKernelCopiesOnlyWhatLowerCasingKeeps) {
         for (int k = 0; k < count; ++k) {
             text += pieces[rng() % 40 == 0 ? rng() % std::size(pieces) : rng() % common];
         }
-        std::size_t well_formed = 0;
-        for (std::size_t k = 0; k <= text.size(); ++k) {
-            if (IsWellFormedUtf8(std::string_view(text).substr(0, k))) well_formed = k;
-        }
+        const std::size_t well_formed = WellFormedPrefix(text);
         const LocaleRules rules[] = {LocaleRules::kRoot, LocaleRules::kTurkic,
                                      LocaleRules::kLithuanian};
         const char* locales[] = {"", "tr", "lt"};
